@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages Tarnwell builds, runs and tests with, if any is
+# missing. Run as root (or with sudo available).
+set -euo pipefail
+packages=(
+  cmake ninja-build g++ pkg-config zlib1g-dev libsdl2-dev libgtk-3-dev
+  libgtest-dev libbenchmark-dev
+  xvfb xauth xdotool imagemagick fonts-dejavu-core
+  clang-14 libclang-rt-14-dev
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

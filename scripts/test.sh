@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Every test: the suite under AddressSanitizer with UndefinedBehaviorSanitizer and
+# LeakSanitizer, the threaded tests under ThreadSanitizer, then the normal build,
+# whose CTest summary closes the output.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+jobs=$(nproc)
+
+export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer + LeakSanitizer build"
+bash scripts/build.sh build/asan -DCMAKE_BUILD_TYPE=Debug -DTARNWELL_SANITIZE=address
+ctest --test-dir build/asan --output-on-failure -j "$jobs" -LE 'gui|nosan'
+
+echo "== ThreadSanitizer build (threaded tests)"
+bash scripts/build.sh build/tsan -DCMAKE_BUILD_TYPE=Debug -DTARNWELL_SANITIZE=thread -DTARNWELL_GUI=OFF
+ctest --test-dir build/tsan --output-on-failure -j "$jobs" -L thread
+
+echo "== Normal build"
+bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+ctest --test-dir build --output-on-failure -j "$jobs"

@@ -1,0 +1,106 @@
+#include "support/fixtures.h"
+
+#include "platform/message_box.h"
+#include "tune/zsid.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+MessageRecorder* active_recorder = nullptr;
+
+void record_box(const char* text, const char* caption)
+{
+    if (active_recorder)
+        active_recorder->boxes.emplace_back(text, caption);
+}
+
+struct TempFolder {
+    std::filesystem::path path;
+    TempFolder()
+    {
+        char pattern[] = "/tmp/tarnwell-test-XXXXXX";
+        path = mkdtemp(pattern);
+    }
+    ~TempFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
+const std::filesystem::path& temp_folder()
+{
+    static TempFolder folder;
+    return folder.path;
+}
+
+} // namespace
+
+MessageRecorder::MessageRecorder()
+{
+    active_recorder = this;
+    message_box_set_hook(record_box);
+}
+
+MessageRecorder::~MessageRecorder()
+{
+    message_box_set_hook(nullptr);
+    active_recorder = nullptr;
+}
+
+std::vector<std::string> MessageRecorder::texts() const
+{
+    std::vector<std::string> out;
+    for (const auto& box : boxes)
+        out.push_back(box.first);
+    return out;
+}
+
+ZsidTune fixture_tune(int frame_count)
+{
+    ZsidTune tune;
+    tune.title = "Test Tune";
+    tune.composer = "Tarnwell Tests";
+    tune.copyright = "2026 Tarnwell";
+    tune.frames.resize(size_t(frame_count));
+    return tune;
+}
+
+std::vector<uint8_t> fixture_file(const ZsidTune& tune)
+{
+    return zsid_file_build(zsid_image_build(tune));
+}
+
+std::string fixture_path(const std::string& name)
+{
+    return (temp_folder() / name).string();
+}
+
+std::string fixture_write(const std::string& name, const std::vector<uint8_t>& bytes)
+{
+    const std::string path = fixture_path(name);
+    FILE* file = std::fopen(path.c_str(), "wb");
+    EXPECT_NE(file, nullptr);
+    if (file) {
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+    }
+    return path;
+}
+
+SidEngine* fixture_engine(const ZsidTune& tune)
+{
+    const std::vector<uint8_t> file = fixture_file(tune);
+    SidEngine* engine = engine_alloc();
+    int frames = 0;
+    int samples = 0;
+    const int result = zsid_open(engine, file.data(), file.size(), &frames, &samples);
+    EXPECT_EQ(result, ZSID_OK) << zsid_result_text(result);
+    return engine;
+}

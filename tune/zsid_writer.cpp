@@ -1,0 +1,152 @@
+#include "tune/zsid_writer.h"
+
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+void put_u16(uint8_t* p, uint32_t v)
+{
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
+
+void put_u32(uint8_t* p, uint32_t v)
+{
+    put_u16(p, v);
+    put_u16(p + 2, v >> 16);
+}
+
+uint16_t get_u16(const uint8_t* p)
+{
+    return uint16_t(p[0] | p[1] << 8);
+}
+
+int32_t get_i32(const uint8_t* p)
+{
+    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+}
+
+} // namespace
+
+std::vector<uint8_t> zsid_image_build(const ZsidTune& tune)
+{
+    const size_t n = tune.frames.size();
+    const bool samples = tune.flags & 0x01;
+    const size_t strings = tune.title.size() + tune.composer.size() + tune.copyright.size() + 3;
+    const size_t data = 21 + strings + tune.gap.size();
+    std::vector<uint8_t> image(data + (samples ? 32 : 25) * n + tune.sample_data.size());
+    uint8_t* p = image.data();
+    std::memcpy(p, "ZSID", 4);
+    put_u16(p + 4, tune.version);
+    put_u32(p + 6, uint32_t(data));
+    put_u32(p + 10, uint32_t(n));
+    put_u32(p + 14, uint32_t(tune.loop_frame));
+    p[18] = tune.flags;
+    put_u16(p + 19, tune.timer);
+    size_t at = 21;
+    for (const std::string* s : {&tune.title, &tune.composer, &tune.copyright}) {
+        std::memcpy(p + at, s->data(), s->size());
+        at += s->size() + 1; // the NUL is already there
+    }
+    std::memcpy(p + at, tune.gap.data(), tune.gap.size());
+    for (size_t k = 0; k < n; ++k) {
+        const ZsidFrame& f = tune.frames[k];
+        for (size_t v = 0; v < 3; ++v) {
+            uint8_t* block = p + data + 7 * n * v;
+            const ZsidVoiceFrame& voice = f.voices[v];
+            block[k] = voice.control;
+            put_u16(block + n + 2 * k, voice.frequency);
+            put_u16(block + 3 * n + 2 * k, voice.pulse);
+            block[5 * n + 2 * k] = voice.attack_decay;
+            block[5 * n + 2 * k + 1] = voice.sustain_release;
+        }
+        uint8_t* filter = p + data + 21 * n + 4 * k;
+        put_u16(filter, f.cutoff);
+        filter[2] = f.mode;
+        filter[3] = f.routing;
+        if (samples) {
+            uint8_t* s = p + data + 25 * n + 7 * k;
+            s[0] = f.sample_command;
+            put_u16(s + 1, f.sample_start);
+            put_u16(s + 3, f.sample_end);
+            put_u16(s + 5, f.sample_period);
+        }
+    }
+    std::memcpy(p + data + (samples ? 32 : 25) * n, tune.sample_data.data(), tune.sample_data.size());
+    return image;
+}
+
+std::vector<uint8_t> zsid_file_build(const std::vector<uint8_t>& image)
+{
+    uLongf packed = compressBound(uLong(image.size()));
+    std::vector<uint8_t> file(4 + packed);
+    put_u32(file.data(), uint32_t(image.size()));
+    compress2(file.data() + 4, &packed, image.data(), uLong(image.size()), Z_BEST_COMPRESSION);
+    file.resize(4 + packed);
+    return file;
+}
+
+bool zsid_write(const char* path, const ZsidTune& tune)
+{
+    const std::vector<uint8_t> file = zsid_file_build(zsid_image_build(tune));
+    FILE* out = std::fopen(path, "wb");
+    if (!out)
+        return false;
+    const bool written = std::fwrite(file.data(), 1, file.size(), out) == file.size();
+    return std::fclose(out) == 0 && written;
+}
+
+bool zsid_image_read(const uint8_t* image, size_t image_size, ZsidTune* tune)
+{
+    if (image_size < 24 || std::memcmp(image, "ZSID", 4) != 0)
+        return false;
+    *tune = ZsidTune{};
+    tune->version = get_u16(image + 4);
+    const int64_t data = get_i32(image + 6);
+    const int64_t n = get_i32(image + 10);
+    tune->loop_frame = get_i32(image + 14);
+    tune->flags = image[18];
+    tune->timer = get_u16(image + 19);
+    size_t at = 21;
+    for (std::string* s : {&tune->title, &tune->composer, &tune->copyright}) {
+        const void* nul = std::memchr(image + at, 0, image_size - at);
+        if (!nul)
+            return false;
+        const size_t len = size_t(static_cast<const uint8_t*>(nul) - (image + at));
+        s->assign(reinterpret_cast<const char*>(image + at), len);
+        at += len + 1;
+    }
+    const bool samples = tune->flags & 0x01;
+    if (n < 0 || data < int64_t(at) || data + (samples ? 32 : 25) * n > int64_t(image_size))
+        return false;
+    tune->gap.assign(image + at, image + data);
+    tune->frames.resize(size_t(n));
+    for (size_t k = 0; k < size_t(n); ++k) {
+        ZsidFrame& f = tune->frames[k];
+        for (size_t v = 0; v < 3; ++v) {
+            const uint8_t* block = image + data + 7 * n * v;
+            ZsidVoiceFrame& voice = f.voices[v];
+            voice.control = block[k];
+            voice.frequency = get_u16(block + n + 2 * k);
+            voice.pulse = get_u16(block + 3 * n + 2 * k);
+            voice.attack_decay = block[5 * n + 2 * k];
+            voice.sustain_release = block[5 * n + 2 * k + 1];
+        }
+        const uint8_t* filter = image + data + 21 * n + 4 * k;
+        f.cutoff = get_u16(filter);
+        f.mode = filter[2];
+        f.routing = filter[3];
+        if (samples) {
+            const uint8_t* s = image + data + 25 * n + 7 * k;
+            f.sample_command = s[0];
+            f.sample_start = get_u16(s + 1);
+            f.sample_end = get_u16(s + 3);
+            f.sample_period = get_u16(s + 5);
+        }
+    }
+    tune->sample_data.assign(image + data + (samples ? 32 : 25) * n, image + image_size);
+    return true;
+}
