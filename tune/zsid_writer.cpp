@@ -29,6 +29,13 @@ int32_t get_i32(const uint8_t* p)
     return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
 }
 
+// memcpy that accepts the null data() of an empty vector.
+void put_bytes(uint8_t* to, const void* from, size_t size)
+{
+    if (size)
+        std::memcpy(to, from, size);
+}
+
 } // namespace
 
 std::vector<uint8_t> zsid_image_build(const ZsidTune& tune)
@@ -48,10 +55,10 @@ std::vector<uint8_t> zsid_image_build(const ZsidTune& tune)
     put_u16(p + 19, tune.timer);
     size_t at = 21;
     for (const std::string* s : {&tune.title, &tune.composer, &tune.copyright}) {
-        std::memcpy(p + at, s->data(), s->size());
+        put_bytes(p + at, s->data(), s->size());
         at += s->size() + 1; // the NUL is already there
     }
-    std::memcpy(p + at, tune.gap.data(), tune.gap.size());
+    put_bytes(p + at, tune.gap.data(), tune.gap.size());
     for (size_t k = 0; k < n; ++k) {
         const ZsidFrame& f = tune.frames[k];
         for (size_t v = 0; v < 3; ++v) {
@@ -75,7 +82,7 @@ std::vector<uint8_t> zsid_image_build(const ZsidTune& tune)
             put_u16(s + 5, f.sample_period);
         }
     }
-    std::memcpy(p + data + (samples ? 32 : 25) * n, tune.sample_data.data(), tune.sample_data.size());
+    put_bytes(p + data + (samples ? 32 : 25) * n, tune.sample_data.data(), tune.sample_data.size());
     return image;
 }
 
