@@ -1,0 +1,50 @@
+// One fuzz input through the whole file path: load it from memory as a playback
+// does and, when it loads, render a few hundred frames, checking after each frame
+// that the engine kept its promises. Shared by the libFuzzer target and the replay
+// test, so every kept input is re-checked by the ordinary test suite.
+#pragma once
+
+#include "engine/engine.h"
+#include "tune/zsid.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+constexpr int ZSID_CHECK_FRAMES = 300;
+
+// Aborts on a broken promise; returns the loader's result. The tables must be built.
+inline int zsid_check_input(const uint8_t* data, size_t size)
+{
+    SidEngine* engine = engine_alloc();
+    int frame_count = -1;
+    int samples_per_frame = -1;
+    const int result = zsid_open(engine, data, size, &frame_count, &samples_per_frame);
+    if (result == ZSID_OK) {
+        if (frame_count <= 0 || samples_per_frame <= 0)
+            std::abort();
+        const int32_t n = engine->frame_count;
+        const int32_t d = engine->data_offset;
+        for (int k = 0; k < ZSID_CHECK_FRAMES; ++k) {
+            const int16_t* frame = engine_render_frame(engine);
+            if (frame != engine->frame_buffer)
+                std::abort();
+            const int32_t s = engine->current_frame;
+            if (s < 0 || s >= n)
+                std::abort();
+            // Every cursor stands on the entry of current_frame, inside the image.
+            if (engine->voices[2].envelope_cursor != d + 14 * n + 5 * n + 2 * s ||
+                engine->filter_cursor != d + 21 * n + 4 * s)
+                std::abort();
+            if (engine->has_samples &&
+                (engine->sample_cursor != d + 25 * n + 7 * s ||
+                 int64_t(engine->sample_data_offset) + engine->sample_pos > int64_t(engine->image_size) ||
+                 engine->sample_phase < 0))
+                std::abort();
+        }
+    } else if (frame_count != -1 || samples_per_frame != -1) {
+        std::abort(); // a failed load leaves the outputs alone
+    }
+    engine_free(engine);
+    return result;
+}
