@@ -3,11 +3,11 @@
 //
 // The 6581's cutoff does not follow its 11-bit register linearly; the curve below is
 // a set of 32 measured (register value, Hz) knots joined by uniform Catmull-Rom
-// segments, including the dip the real chip shows between 1000 and 1050. From each
-// frequency we derive three coefficient sets, stored as int16:
+// segments. It rises everywhere except between 1000 and 1050, where the spline
+// overshoots and dips between two equal knots. From each frequency we derive three
+// coefficient sets, stored as int16:
 //   - low-pass set P (pole radius 0.845, angle (f - 204) * 2 pi / 32000 * 0.32), used
-//     for non-negative input of the asymmetric low-pass, which models the chip's
-//     softer response to the positive half of pulse-like waveforms;
+//     for non-negative input of the asymmetric low-pass;
 //   - low-pass set N (radius 0.78, angle (f + 1800) * 2 pi / 32000 * 0.54), used for
 //     the plain low-pass and for negative input of the asymmetric one;
 //   - a band-pass resonator (radius 0.83, angle (f - 240) * 2 pi / 32000 * 0.54).
@@ -104,9 +104,9 @@ void filter_tables_build(float omega, float s)
         t.lp_neg_a1[i] = static_cast<int16_t>(static_cast<int32_t>(c_n * static_cast<double>(32768.0f)));
     }
 
-    // Band-pass: resonator with radius 0.83 (a2 = 0.6889 x 16384 -> 10383 after the
-    // build's own rounding), a1 = 1.5272 cos(theta) x 16384, and an input gain that
-    // normalises the peak: sqrt(N / |1 - r^2 e^{2i theta}|^2) scaled to x 16384.
+    // Band-pass: a resonator with the y[n-1] coefficient 1.5272 cos(theta) (25021.645 /
+    // 16384) and the fixed y[n-2] coefficient 0.6337 (10383 / 16384); its input gain,
+    // x 16384, follows the cutoff (0.83 is the radius behind the gain, 0.6889 = 0.83^2).
     t.bp_a2 = 10383;
     for (int32_t i = 0; i < 2048; ++i) {
         const double f = static_cast<double>(filter_cutoff_hz[i]);
