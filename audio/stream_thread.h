@@ -1,0 +1,68 @@
+// The streaming thread: keeps the looping sound buffer filled from the engine.
+//
+// Every 200 ms, counted from the end of the previous refill, the thread reads the
+// play cursor once and renders and writes as many whole frames as fit between
+// write_pos and the cursor, so the buffer runs about its own length ahead of what
+// is heard. Pause parks it between refills; end cuts a wait short and joins it.
+//
+// Threads: the main thread fills the StreamContext before stream_thread_start and
+// calls the four control operations; while the thread exists only the thread reads
+// the data fields and advances write_pos, and stream_state is the one field both
+// use, always under its mutex.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+
+struct SidEngine;
+struct SoundBuffer;
+struct StreamThread; // a running streaming thread; null when none
+
+enum StreamRequest : uint8_t {
+    STREAM_RUN = 0,
+    STREAM_PAUSE = 1,
+    STREAM_END = 2,
+};
+
+// Thread control, owned by the four control operations.
+struct StreamState {
+    std::mutex lock;
+    std::condition_variable changed; // request changed, or a refill finished
+    StreamRequest request = STREAM_RUN;
+    bool refilling = false;          // a refill is running
+    StreamThread* thread = nullptr;
+};
+
+struct StreamContext {
+    SoundBuffer* sound_buffer = nullptr;
+    SidEngine* engine = nullptr;
+    int32_t samples_per_frame = 0;   // 640 for a 50 Hz tune
+    uint32_t buffer_bytes = 0;       // SOUND_BUFFER_BYTES
+    uint32_t write_pos = 0;          // byte offset of the next frame; playback starts it at 4096
+    StreamState stream_state;
+};
+
+constexpr uint32_t STREAM_FIRST_WRITE_POS = 4096; // where the tune's first frame goes
+constexpr int32_t STREAM_PERIOD_MS = 200;        // wait between refills
+
+// Main thread. Starts the thread on a filled context (its first refill begins at
+// once) and returns its handle; null when no thread could be started.
+StreamThread* stream_thread_start(StreamContext* context);
+// Main thread. Returns once no refill runs; none starts until resume or end.
+void stream_thread_pause(StreamContext* context);
+// Main thread. The next refill comes 200 ms after the last one ended, or at once.
+void stream_thread_resume(StreamContext* context);
+// Main thread. Cuts a wait short, lets a running refill finish, returns once the
+// thread has exited and frees its handle. Does nothing when no thread runs.
+void stream_thread_end(StreamContext* context);
+
+// The streaming thread's body.
+void stream_thread(StreamContext* context);
+
+// Streaming thread (or a test, alone with the engine and the buffer). One refill:
+// reads the play cursor once, writes every whole frame that fits behind it from
+// *write_pos on and advances *write_pos. A failed cursor read or lock ends the
+// refill with *write_pos unchanged for that frame.
+void stream_refill(SoundBuffer* sound_buffer, uint32_t* write_pos, int32_t samples_per_frame,
+                   SidEngine* engine, uint32_t buffer_bytes);
