@@ -53,7 +53,7 @@ void sound_test_set_cursor(uint32_t position);
 uint32_t sound_test_advance(uint32_t bytes);
 // Every byte played so far, in order.
 std::vector<uint8_t> sound_test_played();
-// The ring's current contents.
+// The ring's current contents (only while no streaming thread runs).
 std::vector<uint8_t> sound_test_ring();
 
 // Calls of op that reached the test buffer (failed ones included).

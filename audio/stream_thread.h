@@ -31,7 +31,7 @@ struct StreamState {
     std::condition_variable changed; // request changed, or a refill finished
     StreamRequest request = STREAM_RUN;
     bool refilling = false;          // a refill is running
-    StreamThread* thread = nullptr;
+    StreamThread* thread = nullptr;  // the running thread; main thread only
 };
 
 struct StreamContext {

@@ -1,0 +1,82 @@
+// The sound stand-in over SDL2: the SDL audio callback plays the part of the sound
+// hardware. Each device object opens the default SDL audio device at SAMPLE_RATE,
+// signed 16-bit native-endian, mono, 512 samples (16 ms) per callback, with no
+// format changes allowed (SDL converts if the hardware differs), and keeps it
+// running. The callback copies the device's buffer from its play cursor on and
+// advances the cursor; with no buffer, or a stopped one, it hands out silence and
+// the cursor stands, so the cursor moves in steps of one callback.
+#include "audio/sound_impl.h"
+
+#include "engine/engine.h"
+
+#include <SDL.h>
+
+#include <cstring>
+
+namespace {
+
+constexpr Uint16 SDL_CALLBACK_SAMPLES = 512;
+
+// SDL audio thread, with the device's lock held: device->buffer cannot change.
+void sound_sdl_callback(void* userdata, Uint8* stream, int len)
+{
+    SoundDevice* device = static_cast<SoundDevice*>(userdata);
+    const uint32_t bytes = uint32_t(len);
+    const uint32_t played = device->buffer ? sound_buffer_output(device->buffer, stream, bytes) : 0;
+    std::memset(stream + played, 0, bytes - played);
+}
+
+int32_t sound_sdl_device_open(SoundDevice* device)
+{
+    // SDL would otherwise take SIGINT and SIGTERM for itself.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        sound_api_set_error(SDL_GetError());
+        return SOUND_NO_DRIVER;
+    }
+    SDL_AudioSpec want{};
+    want.freq = SAMPLE_RATE;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = SDL_CALLBACK_SAMPLES;
+    want.callback = sound_sdl_callback;
+    want.userdata = device;
+    SDL_AudioSpec have{};
+    const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (id == 0) {
+        sound_api_set_error(SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return SOUND_NO_DRIVER;
+    }
+    device->output_id = id;
+    device->period_bytes = uint32_t(have.samples) * 2;
+    SDL_PauseAudioDevice(id, 0);
+    return SOUND_OK;
+}
+
+void sound_sdl_device_close(SoundDevice* device)
+{
+    SDL_CloseAudioDevice(device->output_id);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void sound_sdl_buffer_attach(SoundBuffer* buffer)
+{
+    SDL_LockAudioDevice(buffer->device->output_id);
+    buffer->device->buffer = buffer;
+    SDL_UnlockAudioDevice(buffer->device->output_id);
+}
+
+void sound_sdl_buffer_detach(SoundBuffer* buffer)
+{
+    SDL_LockAudioDevice(buffer->device->output_id);
+    buffer->device->buffer = nullptr;
+    SDL_UnlockAudioDevice(buffer->device->output_id);
+}
+
+} // namespace
+
+const SoundImpl sound_sdl_impl = {
+    sound_sdl_device_open, sound_sdl_device_close, sound_sdl_buffer_attach,
+    sound_sdl_buffer_detach, nullptr, nullptr,
+};
