@@ -1,0 +1,177 @@
+// Playback control.
+//
+// Ownership per playback: sound_open hands out the device, the buffer and an empty
+// engine; the loader hands out the raw file buffer (also when it then fails);
+// sound_close takes all four back. The streaming thread borrows the buffer and the
+// engine through stream_context from stream_thread_start until stream_thread_end
+// has returned, so nothing it uses is released while it runs.
+//
+// Message boxes have no owner window, so commands can arrive nested inside the one
+// that shows a box. command_running marks Play, Stop and the end-of-program release;
+// a command that arrives while it is set is ignored. Load's own dialog is not
+// covered: commands given while it is up are carried out, and Load afterwards acts
+// on the state as it then is.
+#include "app/player.h"
+
+#include "app/player_seam.h"
+#include "audio/sound_api.h"
+#include "audio/sound_device.h"
+#include "audio/stream_thread.h"
+#include "engine/engine.h"
+#include "platform/message_box.h"
+#include "tune/zsid.h"
+
+PlayerState player_state = PLAYER_NOTHING_CHOSEN;
+std::string tune_path;
+std::string previous_path;
+SidEngine* tune_engine = nullptr;
+uint8_t* raw_buffer = nullptr;
+SoundDevice* sound_device = nullptr;
+SoundBuffer* sound_buffer = nullptr;
+StreamContext stream_context;
+StreamThread* stream_thread_handle = nullptr;
+const TuneInfo* shown_tune = nullptr;
+uint32_t play_start_time = 0;
+uint32_t pause_start_time = 0;
+
+namespace {
+
+bool command_running = false;
+
+// Marks a command as running for its lifetime; false when one already runs.
+struct CommandScope {
+    bool entered;
+    CommandScope() : entered(!command_running) { command_running = true; }
+    ~CommandScope()
+    {
+        if (entered)
+            command_running = false;
+    }
+};
+
+// Releases what one Play opened: device, buffer, engine (loaded or not), tables and
+// the raw file buffer. The display stops pointing into the tune image first, so a
+// paint during a box that sound_close shows finds nothing freed.
+void playback_release()
+{
+    shown_tune = nullptr;
+    sound_close(tune_engine, sound_device, sound_buffer, raw_buffer);
+    tune_engine = nullptr;
+    raw_buffer = nullptr;
+    sound_device = nullptr;
+    sound_buffer = nullptr;
+}
+
+// Ends a playback in state 1 or 2; elsewhere does nothing.
+void stop_run()
+{
+    if (player_state != PLAYER_PLAYING && player_state != PLAYER_PAUSED)
+        return;
+    stream_thread_end(&stream_context);
+    stream_thread_handle = nullptr;
+    playback_release();
+    player_state = PLAYER_STOPPED;
+    redraw_request();
+}
+
+void play_run()
+{
+    if (player_state == PLAYER_PLAYING)
+        stop_run(); // restart with a fresh read of the file
+    if (player_state != PLAYER_STOPPED)
+        return;
+    if (!sound_open(&tune_engine, &sound_device, &sound_buffer, SOUND_BUFFER_BYTES, player_seam_window()))
+        return;
+    int frame_count = 0;
+    int samples_per_frame = 0;
+    int file_size = 0;
+    const int result = zsid_load_file(tune_path.c_str(), &raw_buffer, tune_engine, &frame_count,
+                                      &samples_per_frame, &file_size);
+    if (result != ZSID_OK) {
+        playback_release();
+        if (result == ZSID_BAD_MAGIC)
+            message_box_show("Unknown format. \nFile might be damaged?");
+        else if (result == ZSID_BAD_VERSION)
+            message_box_show("Bad version of zsid-file.");
+        return;
+    }
+    shown_tune = engine_tune_info(tune_engine);
+    stream_context.sound_buffer = sound_buffer;
+    stream_context.engine = tune_engine;
+    stream_context.samples_per_frame = samples_per_frame;
+    stream_context.buffer_bytes = SOUND_BUFFER_BYTES;
+    stream_context.write_pos = STREAM_FIRST_WRITE_POS;
+    stream_thread_handle = stream_thread_start(&stream_context);
+    if (!stream_thread_handle) {
+        playback_release();
+        message_box_show("Failed to start the streaming thread: the tune cannot be played.");
+        return;
+    }
+    play_start_time = time_get_time() - PLAY_CLOCK_HEAD_START_MS;
+    redraw_request();
+    player_state = PLAYER_PLAYING;
+}
+
+} // namespace
+
+void player_stop()
+{
+    const CommandScope scope;
+    if (scope.entered)
+        stop_run();
+}
+
+void player_play()
+{
+    const CommandScope scope;
+    if (scope.entered)
+        play_run();
+}
+
+void player_pause()
+{
+    if (command_running)
+        return;
+    if (player_state == PLAYER_PLAYING) {
+        pause_start_time = time_get_time();
+        stream_thread_pause(&stream_context);
+        sound_buffer_stop(sound_buffer);
+        player_state = PLAYER_PAUSED;
+    } else if (player_state == PLAYER_PAUSED) {
+        // The paused interval does not count as playing time (mod 2^32).
+        play_start_time += time_get_time() - pause_start_time;
+        stream_thread_resume(&stream_context);
+        sound_buffer_play(sound_buffer, 0, 0, DSBPLAY_LOOPING);
+        player_state = PLAYER_PLAYING;
+    }
+}
+
+void player_load()
+{
+    if (command_running)
+        return;
+    previous_path = tune_path;
+    std::string chosen = tune_path;
+    if (!open_dialog_run(tune_path, &chosen))
+        return; // cancelled: tune_path was never written
+    // Compared with the chosen file as it is now: a Load carried out while this
+    // dialog was up may have changed it.
+    if (chosen == tune_path)
+        return;
+    const CommandScope scope; // no command runs beneath a Load: it returned at once otherwise
+    tune_path = chosen;
+    stop_run();
+    player_state = PLAYER_STOPPED;
+    play_run();
+}
+
+void player_release_at_exit()
+{
+    const CommandScope scope;
+    if (!scope.entered || !stream_thread_handle)
+        return;
+    stream_thread_end(&stream_context);
+    stream_thread_handle = nullptr;
+    playback_release();
+    player_state = PLAYER_STOPPED;
+}

@@ -1,0 +1,35 @@
+// The calls playback control makes outward, besides the message box (which is
+// platform/message_box.h): the open-file dialog, the clock and the redraw request,
+// and the window handed to the sound device. The desktop player installs its GTK
+// dialog, its monotonic clock and its window; tests install a scripted dialog, a
+// settable clock and a redraw counter. Everything here runs on the main thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct PlayerSeam {
+    // Runs the open-file dialog with initial_path as its initial file. True with the
+    // chosen file's full path in *chosen_path; false when cancelled or failed
+    // (*chosen_path is then left alone).
+    bool (*open_dialog_run)(const std::string& initial_path, std::string* chosen_path);
+    // Milliseconds of a monotonic clock, as a 32-bit value that wraps.
+    uint32_t (*time_get_time)();
+    // Asks for the whole 300 x 200 display to be painted again, without erasing.
+    void (*redraw_request)();
+    // The main window, for the sound device's cooperative level; may be null.
+    void* window;
+};
+
+// The defaults: no dialog (every Load is cancelled), the process's monotonic clock,
+// no redraw, no window.
+PlayerSeam player_seam_default();
+
+// Installs seam and returns the one it replaces. A null hook takes the default's.
+PlayerSeam player_seam_install(const PlayerSeam& seam);
+
+// The installed hooks, as playback control calls them.
+bool open_dialog_run(const std::string& initial_path, std::string* chosen_path);
+uint32_t time_get_time();
+void redraw_request();
+void* player_seam_window();
