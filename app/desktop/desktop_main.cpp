@@ -1,0 +1,153 @@
+#include "app/desktop/desktop_main.h"
+
+#include "app/desktop/about_box.h"
+#include "app/desktop/display.h"
+#include "app/desktop/elapsed_time.h"
+#include "app/desktop/main_window.h"
+#include "app/desktop/message_box_gtk.h"
+#include "app/desktop/skin.h"
+#include "app/player.h"
+#include "app/player_seam.h"
+#include "platform/message_box.h"
+#include "resources/skin.h"
+
+#include <gtk/gtk.h>
+
+#include <cstdio>
+
+namespace {
+
+constexpr unsigned MAIN_LOOP_SLEEP_US = 10000; // every pass sleeps 10 ms, whatever the state
+
+// The shell's variables: one each, main thread only.
+struct Shell {
+    MainWindow main_window;
+    WindowOperations operations;
+    cairo_surface_t* surface; // the off-screen 300 x 200 picture
+    cairo_surface_t* skin;    // the skin picture, in the display's colour format
+    PangoFontDescription* font; // the toolkit's default font
+    ElapsedTime elapsed;
+    bool quit_posted; // the quit message, seen by the loop's next pass
+    int exit_code;
+};
+
+Shell shell;
+
+void operation_play(void*)
+{
+    player_play();
+}
+
+void operation_stop(void*)
+{
+    player_stop();
+}
+
+void operation_pause(void*)
+{
+    player_pause();
+}
+
+void operation_load(void*)
+{
+    player_load();
+}
+
+void operation_about_show(void*)
+{
+    if (!shell.main_window.window)
+        return;
+    int x = 0;
+    int y = 0;
+    main_window_client_origin(&shell.main_window, &x, &y);
+    about_box_run(GTK_WINDOW(shell.main_window.window), x, y);
+}
+
+void operation_quit_post(void*, int exit_code)
+{
+    shell.quit_posted = true;
+    shell.exit_code = exit_code;
+}
+
+// Builds the whole picture off screen, then copies it to the window in one go; the
+// window clips what lies beyond its client area.
+void operation_paint(void*, intptr_t lparam)
+{
+    auto* cr = reinterpret_cast<cairo_t*>(lparam);
+    display_paint(shell.surface, shell.skin, shell.font, shown_tune, shell.elapsed.elapsed_text);
+    cairo_set_source_surface(cr, shell.surface, 0, 0);
+    cairo_paint(cr);
+}
+
+intptr_t operation_default(void*, uint32_t, uintptr_t, intptr_t)
+{
+    return 0;
+}
+
+void display_redraw_request()
+{
+    if (shell.main_window.display)
+        gtk_widget_queue_draw(shell.main_window.display);
+}
+
+PangoFontDescription* default_font_create()
+{
+    char* name = nullptr;
+    g_object_get(gtk_settings_get_default(), "gtk-font-name", &name, nullptr);
+    PangoFontDescription* font = pango_font_description_from_string(name ? name : "Sans 10");
+    g_free(name);
+    return font;
+}
+
+// One pass: at most one round of the toolkit's events without blocking, the
+// elapsed-time step, a 10 ms sleep. A posted quit ends the loop on the next pass.
+int main_loop_run()
+{
+    for (;;) {
+        if (shell.quit_posted)
+            return shell.exit_code;
+        g_main_context_iteration(nullptr, FALSE);
+        if (elapsed_time_step(&shell.elapsed, player_state, time_get_time(), play_start_time))
+            display_redraw_request();
+        g_usleep(MAIN_LOOP_SLEEP_US);
+    }
+}
+
+} // namespace
+
+int desktop_main(int argc, char** argv)
+{
+    if (!gtk_init_check(&argc, &argv)) {
+        std::fprintf(stderr, "tarnwell: cannot open the display; is DISPLAY set to a running X server?\n");
+        return 1;
+    }
+    shell.skin = skin_surface_create(skin_bmp, skin_bmp_size);
+    if (!shell.skin) {
+        std::fprintf(stderr, "tarnwell: the built-in skin picture cannot be decoded\n");
+        return 1;
+    }
+    shell.surface = display_surface_create();
+    shell.font = default_font_create();
+    shell.operations = {operation_play,       operation_stop,      operation_pause,
+                        operation_load,       operation_about_show, operation_quit_post,
+                        operation_paint,      operation_default,   nullptr};
+    main_window_create(&shell.main_window, &shell.operations);
+
+    message_box_set_hook(message_box_gtk);
+    PlayerSeam seam = player_seam_default();
+    seam.open_dialog_run = open_dialog_gtk;
+    seam.redraw_request = display_redraw_request;
+    seam.window = shell.main_window.window;
+    player_seam_install(seam);
+
+    main_window_show(&shell.main_window);
+    int exit_code = main_loop_run();
+
+    // Shutdown: end a running or paused playback's thread and close its device while
+    // the window (and its message boxes) still exist; then the window goes.
+    if (stream_thread_handle)
+        player_release_at_exit();
+    if (shell.main_window.window)
+        gtk_widget_destroy(shell.main_window.window);
+    return exit_code;
+}

@@ -1,0 +1,177 @@
+#include "app/desktop/main_window.h"
+
+#include "resources/menu.h"
+
+namespace {
+
+struct ButtonResource {
+    const char* caption;
+    int x, y, width, height; // client coordinates, below the menu bar
+    CommandId id;
+};
+
+// Created in this order; 60 wide with a gap of 10.
+const ButtonResource command_buttons[COMMAND_BUTTON_COUNT] = {
+    {"Play", 0, 120, 60, 30, COMMAND_PLAY},
+    {"Stop", 70, 120, 60, 30, COMMAND_STOP},
+    {"Pause", 140, 120, 60, 30, COMMAND_PAUSE},
+    {"Load", 210, 120, 60, 30, COMMAND_LOAD},
+};
+
+// Without this the theme's minimum sizes and padding make a 60 x 30 button about
+// 70 x 34, and Pause overlaps Load.
+constexpr const char* BUTTON_CSS = "button { min-height: 0; min-width: 0; padding: 2px 4px; }";
+
+const char* const COMMAND_ID_KEY = "tarnwell-command-id";
+
+intptr_t window_send(MainWindow* window, uint32_t message, uintptr_t wparam, intptr_t lparam)
+{
+    return main_window_proc(window->operations, message, wparam, lparam);
+}
+
+void on_command(GtkWidget* widget, gpointer data)
+{
+    auto id = static_cast<uintptr_t>(GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(widget), COMMAND_ID_KEY)));
+    window_send(static_cast<MainWindow*>(data), WINDOW_COMMAND, id, 0);
+}
+
+gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data)
+{
+    window_send(static_cast<MainWindow*>(data), WINDOW_CLOSE, 0, 0);
+    return TRUE; // the window is not destroyed
+}
+
+void on_destroy(GtkWidget*, gpointer data)
+{
+    auto* window = static_cast<MainWindow*>(data);
+    window_send(window, WINDOW_DESTROY, 0, 0);
+    // The widgets are gone (the program's end, or the X window destroyed from outside).
+    *window = MainWindow{nullptr, nullptr, nullptr, nullptr, {}, 0, 0, 0, window->operations};
+}
+
+gboolean on_draw(GtkWidget*, cairo_t* cr, gpointer data)
+{
+    window_send(static_cast<MainWindow*>(data), WINDOW_PAINT, 0, reinterpret_cast<intptr_t>(cr));
+    return TRUE;
+}
+
+void command_id_set(GtkWidget* widget, CommandId id)
+{
+    g_object_set_data(G_OBJECT(widget), COMMAND_ID_KEY, GUINT_TO_POINTER(id));
+}
+
+GtkWidget* menu_bar_create(MainWindow* window)
+{
+    GtkWidget* bar = gtk_menu_bar_new();
+    for (int p = 0; p < main_menu_popup_count; ++p) {
+        const MenuPopupResource& popup = main_menu[p];
+        GtkWidget* popup_item = gtk_menu_item_new_with_mnemonic(popup.text);
+        GtkWidget* menu = gtk_menu_new();
+        for (int i = 0; i < popup.item_count; ++i) {
+            GtkWidget* item = gtk_menu_item_new_with_mnemonic(popup.items[i].text);
+            command_id_set(item, popup.items[i].command_id);
+            g_signal_connect(item, "activate", G_CALLBACK(on_command), window);
+            gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
+        }
+        gtk_menu_item_set_submenu(GTK_MENU_ITEM(popup_item), menu);
+        gtk_menu_shell_append(GTK_MENU_SHELL(bar), popup_item);
+    }
+    return bar;
+}
+
+// The display fills the client area: the outer size less the frame and the menu bar.
+void client_size_apply(MainWindow* window)
+{
+    gtk_widget_set_size_request(window->display, MAIN_WINDOW_OUTER_WIDTH - window->frame_width,
+                                MAIN_WINDOW_OUTER_HEIGHT - window->frame_height - window->menu_height);
+}
+
+// A window manager may add its frame, or change it, after the window is shown;
+// each time, the client area shrinks (or grows) to keep the outer size.
+gboolean on_configure(GtkWidget* widget, GdkEvent*, gpointer data)
+{
+    auto* window = static_cast<MainWindow*>(data);
+    GdkWindow* gdk_window = gtk_widget_get_window(widget);
+    if (!gdk_window)
+        return FALSE;
+    GdkRectangle frame;
+    gdk_window_get_frame_extents(gdk_window, &frame);
+    int frame_width = frame.width - gdk_window_get_width(gdk_window);
+    int frame_height = frame.height - gdk_window_get_height(gdk_window);
+    if (frame_width >= 0 && frame_height >= 0 &&
+        (frame_width != window->frame_width || frame_height != window->frame_height)) {
+        window->frame_width = frame_width;
+        window->frame_height = frame_height;
+        client_size_apply(window);
+    }
+    return FALSE;
+}
+
+} // namespace
+
+void main_window_create(MainWindow* window, const WindowOperations* operations)
+{
+    *window = MainWindow{};
+    window->operations = operations;
+
+    window->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWindow* top = GTK_WINDOW(window->window);
+    gtk_window_set_title(top, MAIN_WINDOW_TITLE);
+    gtk_window_set_resizable(top, FALSE); // also leaves the window manager no maximise
+
+    GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_container_add(GTK_CONTAINER(window->window), column);
+
+    window->menu_bar = menu_bar_create(window);
+    gtk_box_pack_start(GTK_BOX(column), window->menu_bar, FALSE, FALSE, 0);
+    // A hidden widget asks for no space: show the bar before reading its height.
+    gtk_widget_show_all(window->menu_bar);
+    int minimum_height = 0;
+    gtk_widget_get_preferred_height(window->menu_bar, &minimum_height, &window->menu_height);
+
+    window->client = gtk_fixed_new();
+    gtk_box_pack_start(GTK_BOX(column), window->client, FALSE, FALSE, 0);
+
+    // The display first, so that the buttons are drawn over it.
+    window->display = gtk_drawing_area_new();
+    gtk_fixed_put(GTK_FIXED(window->client), window->display, 0, 0);
+    client_size_apply(window);
+    g_signal_connect(window->display, "draw", G_CALLBACK(on_draw), window);
+
+    GtkCssProvider* css = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(css, BUTTON_CSS, -1, nullptr);
+    for (int i = 0; i < COMMAND_BUTTON_COUNT; ++i) {
+        const ButtonResource& resource = command_buttons[i];
+        GtkWidget* button = gtk_button_new_with_label(resource.caption);
+        gtk_style_context_add_provider(gtk_widget_get_style_context(button), GTK_STYLE_PROVIDER(css),
+                                       GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+        gtk_widget_set_size_request(button, resource.width, resource.height);
+        gtk_fixed_put(GTK_FIXED(window->client), button, resource.x, resource.y);
+        command_id_set(button, resource.id);
+        g_signal_connect(button, "clicked", G_CALLBACK(on_command), window);
+        window->buttons[i] = button;
+    }
+    g_object_unref(css);
+
+    g_signal_connect(window->window, "delete-event", G_CALLBACK(on_delete), window);
+    g_signal_connect(window->window, "destroy", G_CALLBACK(on_destroy), window);
+    g_signal_connect(window->window, "configure-event", G_CALLBACK(on_configure), window);
+}
+
+void main_window_show(MainWindow* window)
+{
+    gtk_widget_show_all(window->window);
+}
+
+void main_window_client_origin(const MainWindow* window, int* x, int* y)
+{
+    *x = 0;
+    *y = 0;
+    GdkWindow* gdk_window = gtk_widget_get_window(window->window);
+    if (gdk_window)
+        gdk_window_get_origin(gdk_window, x, y);
+    GtkAllocation client;
+    gtk_widget_get_allocation(window->client, &client);
+    *x += client.x;
+    *y += client.y;
+}
