@@ -1,0 +1,195 @@
+// The display's paint on the off-screen surface: labels only without a tune; the
+// tune's strings and the elapsed time with one; empty and long strings; the AND
+// with the skin.
+#include "app/desktop/display.h"
+#include "app/desktop/skin.h"
+#include "resources/skin.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+namespace {
+
+const char* const FONT = "Sans 10";
+
+struct Painted {
+    cairo_surface_t* surface;
+    ~Painted() { cairo_surface_destroy(surface); }
+    uint32_t at(int x, int y) const
+    {
+        cairo_surface_flush(surface);
+        const uint8_t* row = cairo_image_surface_get_data(surface) +
+                             static_cast<size_t>(cairo_image_surface_get_stride(surface)) * y;
+        return reinterpret_cast<const uint32_t*>(row)[x] & 0xFFFFFF;
+    }
+    // Black pixels in [x0, x1) x [y0, y1).
+    int black_in(int x0, int y0, int x1, int y1) const
+    {
+        int count = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                count += at(x, y) == 0;
+        return count;
+    }
+    int rightmost_black(int y0, int y1) const
+    {
+        int right = -1;
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < DISPLAY_WIDTH; ++x)
+                if (at(x, y) == 0 && x > right)
+                    right = x;
+        return right;
+    }
+    bool same_in(const Painted& other, int x0, int y0, int x1, int y1) const
+    {
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (at(x, y) != other.at(x, y))
+                    return false;
+        return true;
+    }
+};
+
+// A skin of one grey everywhere, or (grey < 0) the levels 164..252 in a pattern.
+cairo_surface_t* skin_make(int grey)
+{
+    cairo_surface_t* skin = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 379, 212);
+    uint8_t* data = cairo_image_surface_get_data(skin);
+    int stride = cairo_image_surface_get_stride(skin);
+    for (int y = 0; y < 212; ++y)
+        for (int x = 0; x < 379; ++x) {
+            uint32_t g = grey >= 0 ? grey : 164 + 8 * ((x / 3 + y) % 12);
+            reinterpret_cast<uint32_t*>(data + stride * y)[x] = g << 16 | g << 8 | g;
+        }
+    cairo_surface_mark_dirty(skin);
+    return skin;
+}
+
+Painted paint(const TuneInfo* tune, const char* elapsed, int skin_grey = 255)
+{
+    cairo_surface_t* skin = skin_make(skin_grey);
+    PangoFontDescription* font = pango_font_description_from_string(FONT);
+    cairo_surface_t* surface = display_surface_create();
+    display_paint(surface, skin, font, tune, elapsed);
+    pango_font_description_free(font);
+    cairo_surface_destroy(skin);
+    return {surface};
+}
+
+// Rows of the display's lines: each line's text lies within 20 pixels of its y.
+constexpr int TITLE_ROWS[2] = {0, 20};
+constexpr int COMPOSER_ROWS[2] = {20, 40};
+constexpr int COPYRIGHT_ROWS[2] = {40, 60};
+constexpr int TIME_ROWS[2] = {100, 120};
+
+const char* const TIME = "Time elapsed: 12:34";
+
+TEST(Display, WithoutATuneOnlyTheLabelsAndColons)
+{
+    Painted labels = paint(nullptr, TIME);
+    for (const int* rows : {TITLE_ROWS, COMPOSER_ROWS, COPYRIGHT_ROWS}) {
+        EXPECT_GT(labels.black_in(0, rows[0], 78, rows[1]), 20) << "label at y " << rows[0];
+        EXPECT_GT(labels.black_in(80, rows[0], 88, rows[1]), 0) << "colon at y " << rows[0];
+        EXPECT_EQ(labels.black_in(90, rows[0], DISPLAY_WIDTH, rows[1]), 0) << "no string at y " << rows[0];
+    }
+    EXPECT_GT(labels.black_in(0, TIME_ROWS[0], DISPLAY_WIDTH, TIME_ROWS[1]), 50);
+    // Nothing between the lines or below the time; the elapsed text is not drawn.
+    EXPECT_EQ(labels.black_in(0, 60, DISPLAY_WIDTH, 100), 0);
+    EXPECT_EQ(labels.black_in(0, 120, DISPLAY_WIDTH, DISPLAY_HEIGHT), 0);
+    int label_right = labels.rightmost_black(TIME_ROWS[0], TIME_ROWS[1]);
+    EXPECT_GT(label_right, 40);
+    EXPECT_LT(label_right, 150);
+}
+
+TEST(Display, WithATuneItsStringsAndTheTimeOverTheLabel)
+{
+    TuneInfo tune = {"Spring", "A. Composer", "2024 Tarnwell"};
+    Painted labels = paint(nullptr, TIME);
+    Painted playing = paint(&tune, TIME);
+    for (const int* rows : {TITLE_ROWS, COMPOSER_ROWS, COPYRIGHT_ROWS}) {
+        EXPECT_GT(playing.black_in(90, rows[0], DISPLAY_WIDTH, rows[1]), 20) << "string at y " << rows[0];
+        EXPECT_TRUE(playing.same_in(labels, 0, rows[0], 90, rows[1])) << "label and colon at y " << rows[0];
+    }
+    // The time repeats the label's 13 characters in the same place and goes on past it.
+    int label_right = labels.rightmost_black(TIME_ROWS[0], TIME_ROWS[1]);
+    EXPECT_TRUE(playing.same_in(labels, 0, TIME_ROWS[0], label_right + 1, TIME_ROWS[1]));
+    EXPECT_GT(playing.rightmost_black(TIME_ROWS[0], TIME_ROWS[1]), label_right + 20);
+    EXPECT_EQ(playing.black_in(0, 60, DISPLAY_WIDTH, 100), 0);
+
+    // Different times give different pictures, only in the time's row.
+    Painted later = paint(&tune, "Time elapsed: 12:35");
+    EXPECT_FALSE(later.same_in(playing, 0, TIME_ROWS[0], DISPLAY_WIDTH, TIME_ROWS[1]));
+    EXPECT_TRUE(later.same_in(playing, 0, 0, DISPLAY_WIDTH, TIME_ROWS[0]));
+}
+
+TEST(Display, EmptyStringsLeaveTheirLabelAndColon)
+{
+    Painted labels = paint(nullptr, TIME);
+    const TuneInfo cases[] = {{"", "B", "C"}, {"A", "", "C"}, {"A", "B", ""}};
+    const int* rows[] = {TITLE_ROWS, COMPOSER_ROWS, COPYRIGHT_ROWS};
+    for (int empty = 0; empty < 3; ++empty) {
+        Painted playing = paint(&cases[empty], TIME);
+        for (int line = 0; line < 3; ++line) {
+            bool same_as_labels = playing.same_in(labels, 0, rows[line][0], DISPLAY_WIDTH, rows[line][1]);
+            EXPECT_EQ(same_as_labels, line == empty) << "empty line " << empty << ", line " << line;
+        }
+    }
+}
+
+TEST(Display, LongStringsAreCutAtTheEdgeNotWrapped)
+{
+    std::string long_title(200, 'W');
+    std::string with_break = "First\nSecond line";
+    TuneInfo tune = {long_title.c_str(), with_break.c_str(), ""};
+    Painted playing = paint(&tune, TIME);
+    EXPECT_GT(playing.black_in(DISPLAY_WIDTH - 10, TITLE_ROWS[0], DISPLAY_WIDTH, TITLE_ROWS[1]), 0);
+    // The line break is drawn in the line; nothing spills into the next lines.
+    EXPECT_GT(playing.rightmost_black(COMPOSER_ROWS[0], COMPOSER_ROWS[1]), 150);
+    EXPECT_EQ(playing.black_in(90, COPYRIGHT_ROWS[0], DISPLAY_WIDTH, 100), 0);
+}
+
+TEST(Display, StringBytesAreShownAsLatin1)
+{
+    TuneInfo tune = {"\xC9t\xE9", "\xFF", "\x80\xA9"}; // not UTF-8
+    Painted playing = paint(&tune, TIME);
+    for (const int* rows : {TITLE_ROWS, COMPOSER_ROWS, COPYRIGHT_ROWS})
+        EXPECT_GT(playing.black_in(90, rows[0], DISPLAY_WIDTH, rows[1]), 0) << "line at y " << rows[0];
+}
+
+TEST(Display, TheSkinIsAndedIn)
+{
+    TuneInfo tune = {"Spring", "A. Composer", "2024 Tarnwell"};
+    Painted plain = paint(&tune, TIME);                  // with a white skin: the text alone
+    Painted skinned = paint(&tune, TIME, -1);            // over a patterned skin
+    cairo_surface_t* skin = skin_make(-1);
+    Painted skin_view = {skin};
+    int black = 0;
+    for (int y = 0; y < DISPLAY_HEIGHT; ++y)
+        for (int x = 0; x < DISPLAY_WIDTH; ++x) {
+            uint32_t text = plain.at(x, y);
+            ASSERT_TRUE(text == 0 || text == 0xFFFFFF) << "pure black or white text at " << x << "," << y;
+            ASSERT_EQ(skinned.at(x, y), text & skin_view.at(x, y)) << "at " << x << "," << y;
+            black += text == 0;
+        }
+    EXPECT_GT(black, 200);
+}
+
+TEST(Display, SkinAndCoversOnlyTheDisplayArea)
+{
+    cairo_surface_t* big = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 320, 220);
+    cairo_t* cr = cairo_create(big);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_t* skin = skin_make(0);
+    display_skin_and(big, skin);
+    Painted result = {big};
+    EXPECT_EQ(result.at(299, 199), 0u);
+    EXPECT_EQ(result.at(300, 199), 0xFFFFFFu);
+    EXPECT_EQ(result.at(299, 200), 0xFFFFFFu);
+    cairo_surface_destroy(skin);
+}
+
+} // namespace
