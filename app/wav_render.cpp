@@ -1,0 +1,414 @@
+#include "app/wav_render.h"
+
+#include "engine/engine.h"
+#include "engine/tables.h"
+#include "tune/zsid.h"
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <unistd.h>
+#include <vector>
+
+const char* const WAV_RENDER_USAGE =
+    "       tarnwell-play --render OUT.wav [--frames N | --seconds S] [--force] FILE\n";
+
+namespace {
+
+constexpr const char* PROGRAM = "tarnwell-play";
+constexpr uint32_t WAV_HEADER_BYTES = 44;
+// The RIFF size field counts everything after itself: 36 header bytes plus the data.
+constexpr uint64_t WAV_MAX_DATA_BYTES = 0xFFFFFFFFull - 36;
+constexpr int64_t MAX_FRAMES_ARGUMENT = INT32_MAX;
+constexpr double MAX_SECONDS_ARGUMENT = 1e6;
+
+// ---- arguments ----
+
+bool parse_frames(const char* text, int64_t* frames)
+{
+    if (!*text)
+        return false;
+    for (const char* c = text; *c; ++c)
+        if (*c < '0' || *c > '9')
+            return false;
+    errno = 0;
+    const long long value = std::strtoll(text, nullptr, 10);
+    if (errno == ERANGE || value < 1 || value > MAX_FRAMES_ARGUMENT)
+        return false;
+    *frames = value;
+    return true;
+}
+
+bool parse_seconds(const char* text, double* seconds)
+{
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(text, &end);
+    if (!*text || *end || errno == ERANGE || !std::isfinite(value) || value <= 0 ||
+        value > MAX_SECONDS_ARGUMENT)
+        return false;
+    *seconds = value;
+    return true;
+}
+
+// ---- the temporary file and the signals that must not leave it behind ----
+
+// Written before the file exists and read by the signal handler: a fixed buffer,
+// so the handler needs nothing but unlink.
+char temp_path[PATH_MAX];
+volatile sig_atomic_t temp_exists = 0;
+
+extern "C" void remove_temp_and_die(int signal_number)
+{
+    if (temp_exists)
+        unlink(temp_path);
+    std::signal(signal_number, SIG_DFL);
+    std::raise(signal_number);
+}
+
+constexpr int CLEANUP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
+
+struct SignalGuard {
+    struct sigaction previous[3];
+    SignalGuard()
+    {
+        struct sigaction action {};
+        action.sa_handler = remove_temp_and_die;
+        sigemptyset(&action.sa_mask);
+        for (int i = 0; i < 3; ++i) {
+            sigaction(CLEANUP_SIGNALS[i], nullptr, &previous[i]);
+            // A signal ignored by whoever started us (nohup) stays ignored.
+            if (previous[i].sa_handler != SIG_IGN)
+                sigaction(CLEANUP_SIGNALS[i], &action, nullptr);
+        }
+    }
+    ~SignalGuard()
+    {
+        for (int i = 0; i < 3; ++i)
+            sigaction(CLEANUP_SIGNALS[i], &previous[i], nullptr);
+    }
+};
+
+// Creates a fresh file next to out_path (same folder, so the final rename is atomic)
+// and returns its descriptor, or -1 with errno set.
+int temp_create(const std::string& out_path)
+{
+    const std::filesystem::path out(out_path);
+    std::filesystem::path folder = out.parent_path();
+    if (folder.empty())
+        folder = ".";
+    const std::string stem = (folder / ("." + out.filename().string())).string();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const int n = std::snprintf(temp_path, sizeof temp_path, "%s.%ld-%d.part", stem.c_str(),
+                                    long(getpid()), attempt);
+        if (n < 0 || size_t(n) >= sizeof temp_path) {
+            errno = ENAMETOOLONG;
+            return -1;
+        }
+        const int fd = open(temp_path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            temp_exists = 1;
+            return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
+    }
+    return -1;
+}
+
+void temp_remove()
+{
+    if (temp_exists) {
+        unlink(temp_path);
+        temp_exists = 0;
+    }
+}
+
+// Moves the finished file to out_path; without force an existing file is kept and
+// EEXIST returned.
+bool temp_publish(const std::string& out_path, bool force)
+{
+    if (force) {
+        if (std::rename(temp_path, out_path.c_str()) != 0)
+            return false;
+    } else if (renameat2(AT_FDCWD, temp_path, AT_FDCWD, out_path.c_str(), RENAME_NOREPLACE) != 0) {
+        if (errno != EINVAL && errno != ENOSYS)
+            return false;
+        // A file system without the no-replace rename: check, then rename.
+        if (access(out_path.c_str(), F_OK) == 0) {
+            errno = EEXIST;
+            return false;
+        }
+        if (std::rename(temp_path, out_path.c_str()) != 0)
+            return false;
+    }
+    temp_exists = 0;
+    return true;
+}
+
+// ---- WAV ----
+
+void put_u16(uint8_t* p, uint32_t v)
+{
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
+
+void put_u32(uint8_t* p, uint32_t v)
+{
+    put_u16(p, v);
+    put_u16(p + 2, v >> 16);
+}
+
+// RIFF/WAVE with one PCM format chunk (mono, 16-bit, SAMPLE_RATE) and one data chunk.
+void wav_header_build(uint8_t* header, uint32_t data_bytes)
+{
+    std::memcpy(header, "RIFF", 4);
+    put_u32(header + 4, 36 + data_bytes);
+    std::memcpy(header + 8, "WAVEfmt ", 8);
+    put_u32(header + 16, 16);              // format chunk size
+    put_u16(header + 20, 1);               // PCM
+    put_u16(header + 22, 1);               // channels
+    put_u32(header + 24, SAMPLE_RATE);     // sample rate
+    put_u32(header + 28, SAMPLE_RATE * 2); // bytes per second
+    put_u16(header + 32, 2);               // bytes per sample frame
+    put_u16(header + 34, 16);              // bits per sample
+    std::memcpy(header + 36, "data", 4);
+    put_u32(header + 40, data_bytes);
+}
+
+// ---- progress ----
+
+struct Progress {
+    bool enabled;
+    bool shown = false;
+    std::chrono::steady_clock::time_point next;
+    explicit Progress(bool on) : enabled(on), next(std::chrono::steady_clock::now() + std::chrono::milliseconds(500)) {}
+    void update(const char* out, int64_t done, int64_t total)
+    {
+        if (!enabled)
+            return;
+        const auto now = std::chrono::steady_clock::now();
+        if (now < next)
+            return;
+        next = now + std::chrono::milliseconds(200);
+        std::fprintf(stderr, "\r%s: rendering %s: %3d%% (%lld of %lld frames)", PROGRAM, out,
+                     int(done * 100 / total), static_cast<long long>(done), static_cast<long long>(total));
+        shown = true;
+    }
+    void finish()
+    {
+        if (shown)
+            std::fputs("\r\033[K", stderr);
+        shown = false;
+    }
+};
+
+// ---- the render ----
+
+// Renders total frames of a loaded engine into the open temporary file; false with
+// errno set when a write fails.
+bool render_frames(SidEngine* engine, int fd, int64_t total, const std::string& out_path)
+{
+    FILE* file = fdopen(fd, "wb");
+    if (!file) {
+        close(fd);
+        return false;
+    }
+    const int32_t count = engine->samples_per_frame;
+    const uint64_t data_bytes = uint64_t(total) * uint64_t(count) * 2;
+    uint8_t header[WAV_HEADER_BYTES];
+    wav_header_build(header, uint32_t(data_bytes));
+    bool ok = std::fwrite(header, 1, sizeof header, file) == sizeof header;
+
+    std::vector<uint8_t> bytes(size_t(count) * 2);
+    Progress progress(isatty(STDERR_FILENO) == 1);
+    for (int64_t frame = 0; ok && frame < total; ++frame) {
+        const int16_t* samples = engine_render_frame(engine);
+        for (int32_t i = 0; i < count; ++i)
+            put_u16(&bytes[size_t(i) * 2], uint16_t(samples[i]));
+        ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+        progress.update(out_path.c_str(), frame + 1, total);
+    }
+    progress.finish();
+    int saved_errno = errno;
+    if (ok && (std::fflush(file) != 0 || fsync(fileno(file)) != 0)) {
+        ok = false;
+        saved_errno = errno;
+    }
+    if (std::fclose(file) != 0 && ok) {
+        ok = false;
+        saved_errno = errno;
+    }
+    errno = saved_errno;
+    return ok;
+}
+
+// The render once the tune is loaded: from creating the temporary file to publishing
+// it as out_path.
+int render_to_file(const WavRenderOptions& options, SidEngine* engine, int64_t total)
+{
+    const char* out = options.out_path.c_str();
+    SignalGuard guard;
+    const int fd = temp_create(options.out_path);
+    if (fd < 0) {
+        std::fprintf(stderr, "%s: cannot create a file next to %s: %s\n", PROGRAM, out, std::strerror(errno));
+        return WAV_RENDER_FAILED;
+    }
+    if (!render_frames(engine, fd, total, options.out_path)) {
+        std::fprintf(stderr, "%s: cannot write %s: %s\n", PROGRAM, out, std::strerror(errno));
+        temp_remove();
+        return WAV_RENDER_FAILED;
+    }
+    if (!temp_publish(options.out_path, options.force)) {
+        if (errno == EEXIST)
+            std::fprintf(stderr, "%s: %s already exists; use --force to replace it\n", PROGRAM, out);
+        else
+            std::fprintf(stderr, "%s: cannot rename the finished file to %s: %s\n", PROGRAM, out,
+                         std::strerror(errno));
+        temp_remove();
+        return WAV_RENDER_FAILED;
+    }
+    return WAV_RENDER_OK;
+}
+
+} // namespace
+
+bool wav_render_parse(int argc, char** argv, WavRenderOptions* options, std::string* error)
+{
+    bool have_out = false;
+    bool have_tune = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool has_value = i + 1 < argc;
+        if (arg == "--render" || arg == "--frames" || arg == "--seconds") {
+            if (!has_value) {
+                *error = arg + " needs a value";
+                return false;
+            }
+            const char* value = argv[++i];
+            if (arg == "--render") {
+                if (have_out || !*value) {
+                    *error = have_out ? "--render given twice" : "--render needs a file name";
+                    return false;
+                }
+                options->out_path = value;
+                have_out = true;
+            } else if (arg == "--frames") {
+                if (options->frames >= 0) {
+                    *error = "--frames given twice";
+                    return false;
+                }
+                if (!parse_frames(value, &options->frames)) {
+                    *error = "--frames needs a whole number from 1 to 2147483647, not \"" +
+                             std::string(value) + "\"";
+                    return false;
+                }
+            } else {
+                if (options->seconds >= 0) {
+                    *error = "--seconds given twice";
+                    return false;
+                }
+                if (!parse_seconds(value, &options->seconds)) {
+                    *error = "--seconds needs a number above 0 and at most 1000000, not \"" +
+                             std::string(value) + "\"";
+                    return false;
+                }
+            }
+        } else if (arg == "--force") {
+            options->force = true;
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            *error = "unknown option " + arg;
+            return false;
+        } else if (have_tune) {
+            *error = "--render takes one FILE";
+            return false;
+        } else {
+            options->tune_path = arg;
+            have_tune = true;
+        }
+    }
+    if (!have_out) {
+        *error = "--render OUT.wav is missing";
+        return false;
+    }
+    if (!have_tune) {
+        *error = "no FILE to render";
+        return false;
+    }
+    if (options->frames >= 0 && options->seconds >= 0) {
+        *error = "--frames and --seconds cannot be used together";
+        return false;
+    }
+    return true;
+}
+
+int64_t wav_render_frame_total(const WavRenderOptions& options, int32_t frame_count,
+                               int32_t samples_per_frame)
+{
+    if (options.frames >= 0)
+        return options.frames;
+    if (options.seconds >= 0) {
+        // A millionth of a sample of slack, so that a duration that is a whole number
+        // of samples in decimal does not round up to one more frame.
+        const int64_t samples = int64_t(std::ceil(options.seconds * SAMPLE_RATE - 1e-6));
+        return (samples + samples_per_frame - 1) / samples_per_frame;
+    }
+    return frame_count;
+}
+
+int wav_render_run(const WavRenderOptions& options)
+{
+    const char* out = options.out_path.c_str();
+    if (!options.force && access(out, F_OK) == 0) {
+        std::fprintf(stderr, "%s: %s already exists; use --force to replace it\n", PROGRAM, out);
+        return WAV_RENDER_FAILED;
+    }
+
+    // As a playback opens: tables, engine, then the file read whole and parsed.
+    tables_init();
+    SidEngine* engine = engine_alloc();
+    uint8_t* raw = nullptr;
+    int frame_count = 0;
+    int samples_per_frame = 0;
+    int file_size = 0;
+    const int result = zsid_load_file(options.tune_path.c_str(), &raw, engine, &frame_count,
+                                      &samples_per_frame, &file_size);
+    int status = WAV_RENDER_OK;
+    if (result != ZSID_OK) {
+        std::fprintf(stderr, "%s: cannot load %s: %s\n", PROGRAM, options.tune_path.c_str(),
+                     zsid_result_text(result));
+        status = WAV_RENDER_FAILED;
+    } else {
+        const int64_t total = wav_render_frame_total(options, frame_count, samples_per_frame);
+        if (uint64_t(total) * uint64_t(samples_per_frame) * 2 > WAV_MAX_DATA_BYTES) {
+            std::fprintf(stderr, "%s: %lld frames of %d samples are more than a WAV file can hold (4 GiB)\n",
+                         PROGRAM, static_cast<long long>(total), samples_per_frame);
+            status = WAV_RENDER_FAILED;
+        } else {
+            status = render_to_file(options, engine, total);
+        }
+    }
+    engine_free(engine);
+    std::free(raw);
+    tables_free();
+    return status;
+}
+
+int wav_render_main(int argc, char** argv)
+{
+    WavRenderOptions options;
+    std::string error;
+    if (!wav_render_parse(argc, argv, &options, &error)) {
+        std::fprintf(stderr, "%s: %s\n", PROGRAM, error.c_str());
+        return WAV_RENDER_BAD_USAGE;
+    }
+    return wav_render_run(options);
+}

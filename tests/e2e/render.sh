@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# tarnwell-play --render: the real program writes a real file, which is checked
+# field by field and sample for sample against engine_render_frame called directly
+# (tests/e2e/render_reference.cpp); then the command's refusals and its clean-up on
+# SIGINT and SIGTERM.
+# usage: render.sh BUILD_DIR [SOURCE_DIR]
+set -uo pipefail
+build=$(cd "$1" && pwd)
+play=$build/tarnwell-play
+reference=$build/tests/render_reference
+work=$(mktemp -d /tmp/tarnwell-render-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+# Little-endian fields of a file: u16/u32 OFFSET FILE, tag OFFSET FILE (4 bytes).
+u16() { od -An -tu2 --endian=little -j "$1" -N2 "$2" | tr -d ' '; }
+u32() { od -An -tu4 --endian=little -j "$1" -N4 "$2" | tr -d ' '; }
+tag() { dd if="$2" bs=1 skip="$1" count=4 2>/dev/null; }
+
+# check_wav WAV FRAMES: a 16-bit mono 32000 Hz PCM WAV holding exactly the first
+# FRAMES frames (640 samples each) of the reference render.
+check_wav() {
+    local wav=$1 frames=$2 data=$(($2 * 640 * 2))
+    local got="RIFF=$(tag 0 "$wav") size=$(u32 4 "$wav") $(tag 8 "$wav") [$(tag 12 "$wav")]"
+    got+=" fmt=$(u32 16 "$wav") pcm=$(u16 20 "$wav") channels=$(u16 22 "$wav")"
+    got+=" rate=$(u32 24 "$wav") bytes/s=$(u32 28 "$wav") align=$(u16 32 "$wav") bits=$(u16 34 "$wav")"
+    got+=" $(tag 36 "$wav")=$(u32 40 "$wav") file=$(stat -c %s "$wav")"
+    local want="RIFF=RIFF size=$((36 + data)) WAVE [fmt ] fmt=16 pcm=1 channels=1"
+    want+=" rate=32000 bytes/s=64000 align=2 bits=16 data=$data file=$((44 + data))"
+    [[ $got == "$want" ]] || fail "$wav header: got '$got', want '$want'"
+    cmp -s <(tail -c +45 "$wav") <(head -c "$data" "$work/reference.raw") ||
+        fail "$wav: samples differ from engine_render_frame"
+}
+
+# expect STATUS WHAT COMMAND...: runs the command, output in $work/out and $work/err.
+expect() {
+    local want=$1 what=$2
+    shift 2
+    "$@" >"$work/out" 2>"$work/err"
+    local status=$?
+    [[ $status == "$want" ]] || fail "$what: exit status $status, want $want; stderr: $(cat "$work/err")"
+}
+
+# A 90-frame tune that loops to frame 30; 200 frames of reference cross the loop twice.
+"$reference" "$work/tune.zsid" "$work/reference.raw" 90 200 || { echo "FAIL: reference" >&2; exit 1; }
+cd "$work"
+
+# The render itself.
+expect 0 "--frames 200" "$play" --render a.wav --frames 200 tune.zsid
+check_wav a.wav 200
+expect 0 "one pass" "$play" tune.zsid --render b.wav
+check_wav b.wav 90
+expect 0 "--seconds 2" "$play" --seconds 2 --render c.wav tune.zsid
+check_wav c.wav 100 # exactly 100 frames, not one more
+expect 0 "--seconds 1.01" "$play" --render d.wav --seconds 1.01 tune.zsid
+check_wav d.wav 51 # 50.5 frames: the whole frames that cover them
+[[ ! -s err ]] || fail "a render to a file printed on stderr: $(cat err)"
+
+# An existing OUT is kept without --force and replaced with it.
+cp a.wav keep.wav
+expect 1 "existing OUT" "$play" --render a.wav --frames 3 tune.zsid
+grep -q "a.wav already exists" err || fail "existing OUT: no message: $(cat err)"
+cmp -s a.wav keep.wav || fail "existing OUT was changed"
+expect 0 "--force" "$play" --render a.wav --frames 3 --force tune.zsid
+check_wav a.wav 3
+
+# Tunes that do not load: the loader's message and the reason, no file.
+printf 'not a tune at all' >garbage.zsid
+expect 1 "garbage tune" "$play" --render e.wav garbage.zsid
+grep -q "Failed to read zSID" err || fail "garbage tune: no loader message: $(cat err)"
+grep -q "cannot load garbage.zsid: the declared image size is 0 or above 256 MiB" err ||
+    fail "garbage tune: no reason: $(cat err)"
+expect 1 "missing tune" "$play" --render e.wav missing.zsid
+grep -q "cannot load missing.zsid: the file cannot be opened or read" err ||
+    fail "missing tune: no reason: $(cat err)"
+expect 1 "OUT in a missing folder" "$play" --render no/such/e.wav tune.zsid
+grep -q "no/such/e.wav" err || fail "missing folder: no message: $(cat err)"
+[[ ! -e e.wav ]] || fail "a failed render left e.wav"
+
+# Bad arguments: what was wrong, then the usage, exit 2, no file.
+bad_args=(
+    "--render e.wav"
+    "--render"
+    "--render e.wav --frames"
+    "--render e.wav --frames 0 tune.zsid"
+    "--render e.wav --frames 1.5 tune.zsid"
+    "--render e.wav --frames -3 tune.zsid"
+    "--render e.wav --seconds 0 tune.zsid"
+    "--render e.wav --seconds nan tune.zsid"
+    "--render e.wav --frames 5 --seconds 1 tune.zsid"
+    "--render e.wav --frames 5 --frames 6 tune.zsid"
+    "--render e.wav --loud tune.zsid"
+    "--render e.wav tune.zsid tune.zsid"
+)
+for args in "${bad_args[@]}"; do
+    # shellcheck disable=SC2086
+    expect 2 "$args" "$play" $args
+    [[ $(head -n 1 err) == tarnwell-play:* ]] || fail "$args: no reason first: $(cat err)"
+    grep -q "^usage: tarnwell-play" err || fail "$args: no usage on stderr"
+done
+[[ ! -e e.wav ]] || fail "bad arguments left e.wav"
+
+expect 0 "--help" "$play" --help
+grep -q -- "--render OUT.wav" out || fail "--help: no usage on stdout"
+[[ ! -s err ]] || fail "--help wrote to stderr"
+
+# An interrupted render leaves nothing: neither OUT nor its temporary file.
+set -m # background jobs of their own, which get SIGINT like a foreground program
+for signal in INT TERM; do
+    mkdir "stop-$signal"
+    "$play" --render "stop-$signal/long.wav" --frames 400000 tune.zsid 2>/dev/null &
+    pid=$!
+    for _ in $(seq 500); do
+        compgen -G "stop-$signal/.long.wav.*" >/dev/null && break
+        sleep 0.01
+    done
+    kill -s "$signal" "$pid"
+    wait "$pid"
+    status=$?
+    want=$((128 + $(kill -l "$signal")))
+    [[ $status == "$want" ]] || fail "SIG$signal: exit status $status, want $want"
+    leftovers=$(ls -A "stop-$signal")
+    [[ -z $leftovers ]] || fail "SIG$signal left: $leftovers"
+done
+
+if ((failures)); then
+    echo "render.sh: $failures failure(s)" >&2
+    exit 1
+fi
+echo "render.sh: all checks passed"

@@ -1,0 +1,58 @@
+// The reference for tests/e2e/render.sh: writes the busy fixture tune to a file, then
+// loads that file as a playback does and writes what engine_render_frame returns,
+// frame after frame, as raw little-endian 16-bit samples.
+//
+// usage: render_reference TUNE.zsid REFERENCE.raw FRAME_COUNT RENDER_FRAMES
+#include "support/busy_tune.h"
+
+#include "engine/engine.h"
+#include "engine/tables.h"
+#include "tune/zsid.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+int main(int argc, char** argv)
+{
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: render_reference TUNE.zsid REFERENCE.raw FRAME_COUNT RENDER_FRAMES\n");
+        return 2;
+    }
+    const int frame_count = std::atoi(argv[3]);
+    const long render_frames = std::atol(argv[4]);
+    if (frame_count < 1 || render_frames < 0) {
+        std::fprintf(stderr, "render_reference: bad frame numbers\n");
+        return 2;
+    }
+    if (!zsid_write(argv[1], busy_tune(frame_count))) {
+        std::fprintf(stderr, "render_reference: cannot write %s\n", argv[1]);
+        return 1;
+    }
+    tables_init();
+    SidEngine* engine = engine_alloc();
+    uint8_t* raw = nullptr;
+    int frames = 0, samples = 0, size = 0;
+    const int result = zsid_load_file(argv[1], &raw, engine, &frames, &samples, &size);
+    if (result != ZSID_OK) {
+        std::fprintf(stderr, "render_reference: %s\n", zsid_result_text(result));
+        return 1;
+    }
+    FILE* out = std::fopen(argv[2], "wb");
+    if (!out) {
+        std::fprintf(stderr, "render_reference: cannot write %s\n", argv[2]);
+        return 1;
+    }
+    for (long k = 0; k < render_frames; ++k) {
+        const int16_t* frame = engine_render_frame(engine);
+        for (int i = 0; i < samples; ++i) {
+            const uint16_t s = uint16_t(frame[i]);
+            std::fputc(s & 0xFF, out);
+            std::fputc(s >> 8, out);
+        }
+    }
+    const bool ok = std::fclose(out) == 0;
+    engine_free(engine);
+    std::free(raw);
+    tables_free();
+    return ok ? 0 : 1;
+}

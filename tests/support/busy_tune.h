@@ -1,0 +1,13 @@
+// A busy tune: everything the renderer can do at once, changing from frame to frame.
+// Three gated voices (pulse, sawtooth with spells of noise, triangle with ring and
+// sync spells) with moving pitches and pulse widths, the filter always on with a
+// sweeping cutoff, turning between low-pass and band-pass and between routings of
+// one, two and three voices, and the sample channel retriggered every 40 frames with
+// a sample long enough to keep playing. For the renderer's end-to-end check and its
+// benchmark; free of GoogleTest so that both can link it.
+#pragma once
+
+#include "tune/zsid_writer.h"
+
+// A 50 Hz tune of frame_count frames with samples, looping back to frame_count / 3.
+ZsidTune busy_tune(int frame_count);
