@@ -36,10 +36,12 @@ inline int zsid_check_input(const uint8_t* data, size_t size)
             if (engine->voices[2].envelope_cursor != d + 14 * n + 5 * n + 2 * s ||
                 engine->filter_cursor != d + 21 * n + 4 * s)
                 std::abort();
+            // The next fetch of a playing sample reads inside the image.
+            const bool fetches = !engine->sample_ended && engine->sample_fetch;
             if (engine->has_samples &&
-                (engine->sample_cursor != d + 25 * n + 7 * s ||
-                 int64_t(engine->sample_data_offset) + engine->sample_pos > int64_t(engine->image_size) ||
-                 engine->sample_phase < 0))
+                (engine->sample_cursor != d + 25 * n + 7 * s || engine->sample_phase < 0 ||
+                 (fetches && int64_t(engine->sample_data_offset) + engine->sample_pos >=
+                                 int64_t(engine->image_size))))
                 std::abort();
         }
     } else if (frame_count != -1 || samples_per_frame != -1) {
