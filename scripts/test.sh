@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Every test: the suite under AddressSanitizer with UndefinedBehaviorSanitizer and
-# LeakSanitizer, the threaded tests under ThreadSanitizer, then the normal build,
-# whose CTest summary closes the output.
+# LeakSanitizer (which also replays every kept fuzz input), the threaded tests under
+# ThreadSanitizer, each fuzzer for a minute, then the normal build, whose CTest
+# summary closes the output.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -18,6 +19,9 @@ ctest --test-dir build/asan --output-on-failure -j "$jobs" -LE 'gui|nosan'
 echo "== ThreadSanitizer build (threaded tests)"
 bash scripts/build.sh build/tsan -DCMAKE_BUILD_TYPE=Debug -DTARNWELL_SANITIZE=thread -DTARNWELL_GUI=OFF
 ctest --test-dir build/tsan --output-on-failure -j "$jobs" -L thread
+
+echo "== Fuzzers, 60 seconds each (libFuzzer, AddressSanitizer + UndefinedBehaviorSanitizer)"
+bash scripts/fuzz.sh 60
 
 echo "== Normal build"
 bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
