@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -64,6 +65,41 @@ TEST_F(Tables, TriangleEntries)
                            Corner{2048, 6138}, Corner{3071, 0}, Corner{3072, 0}, Corner{4095, -6138}})
         EXPECT_EQ(exact[c.index], c.value) << c.index;
     EXPECT_EQ(engine_tables.exact_triangle_threshold, 63);
+}
+
+TEST_F(Tables, HigherTablesApproachTheirShapes)
+{
+    // Peaks of the partial sums: the sawtooth's grow from 64 towards 116 just before
+    // entry 128; the triangle's settle at 95 on entries 0 and 128.
+    struct Case { bool sawtooth; int k; int low; int high; int peak_at; }; // peak_at: sawtooth only
+    const Case cases[] = {
+        {true, 1, -83, 83, 84},   {true, 2, -92, 92, 95},    {true, 31, -115, 115, 124},
+        {true, 62, -116, 116, 126}, {false, 1, -86, 86, 0},   {false, 2, -89, 89, 0},
+        {false, 31, -95, 95, 0},  {false, 63, -95, 95, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.sawtooth ? "sawtooth " : "triangle ") << c.k);
+        int low = 127, high = -128, peak_at = -1;
+        for (int p = 0; p < 256; ++p) {
+            const int v = c.sawtooth ? saw(c.k, p) : triangle(c.k, p);
+            low = std::min(low, v);
+            if (v > high) {
+                high = v;
+                peak_at = p;
+            }
+        }
+        EXPECT_EQ(low, c.low);
+        EXPECT_EQ(high, c.high);
+        if (c.sawtooth) {
+            EXPECT_EQ(peak_at, c.peak_at);
+        } else {
+            EXPECT_EQ(triangle(c.k, 0), c.low);
+            EXPECT_EQ(triangle(c.k, 128), c.high);
+        }
+    }
+    EXPECT_EQ(triangle(1, 32), -48);
+    EXPECT_EQ(triangle(2, 32), -46);
+    EXPECT_EQ(saw(2, 32), 28);
 }
 
 TEST_F(Tables, PulseTriangleEntries)
