@@ -31,6 +31,14 @@ constexpr double MAX_SECONDS_ARGUMENT = 1e6;
 
 // ---- arguments ----
 
+std::string quoted(const char* text)
+{
+    std::string out = "\"";
+    out += text;
+    out += '"';
+    return out;
+}
+
 bool parse_frames(const char* text, int64_t* frames)
 {
     if (!*text)
@@ -104,7 +112,9 @@ int temp_create(const std::string& out_path)
     std::filesystem::path folder = out.parent_path();
     if (folder.empty())
         folder = ".";
-    const std::string stem = (folder / ("." + out.filename().string())).string();
+    std::string hidden_name = ".";
+    hidden_name += out.filename().string();
+    const std::string stem = (folder / hidden_name).string();
     for (int attempt = 0; attempt < 100; ++attempt) {
         const int n = std::snprintf(temp_path, sizeof temp_path, "%s.%ld-%d.part", stem.c_str(),
                                     long(getpid()), attempt);
@@ -290,7 +300,8 @@ bool wav_render_parse(int argc, char** argv, WavRenderOptions* options, std::str
         const bool has_value = i + 1 < argc;
         if (arg == "--render" || arg == "--frames" || arg == "--seconds") {
             if (!has_value) {
-                *error = arg + " needs a value";
+                *error = arg;
+                *error += " needs a value";
                 return false;
             }
             const char* value = argv[++i];
@@ -307,8 +318,8 @@ bool wav_render_parse(int argc, char** argv, WavRenderOptions* options, std::str
                     return false;
                 }
                 if (!parse_frames(value, &options->frames)) {
-                    *error = "--frames needs a whole number from 1 to 2147483647, not \"" +
-                             std::string(value) + "\"";
+                    *error = "--frames needs a whole number from 1 to 2147483647, not ";
+                    *error += quoted(value);
                     return false;
                 }
             } else {
@@ -317,15 +328,16 @@ bool wav_render_parse(int argc, char** argv, WavRenderOptions* options, std::str
                     return false;
                 }
                 if (!parse_seconds(value, &options->seconds)) {
-                    *error = "--seconds needs a number above 0 and at most 1000000, not \"" +
-                             std::string(value) + "\"";
+                    *error = "--seconds needs a number above 0 and at most 1000000, not ";
+                    *error += quoted(value);
                     return false;
                 }
             }
         } else if (arg == "--force") {
             options->force = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
-            *error = "unknown option " + arg;
+            *error = "unknown option ";
+            *error += arg;
             return false;
         } else if (have_tune) {
             *error = "--render takes one FILE";
