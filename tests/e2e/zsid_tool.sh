@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# The zsid tool on the real binary: unpack then pack gives every example tune's image
+# back byte for byte (images inflated by zlib alone, in zsid_image_dump); info prints
+# each example's header as read independently from its image; a CSV with a bad line
+# is refused with its line number and nothing is written; files the loader refuses
+# are refused with its reason; usage errors exit 2 and --help 0.
+# usage: zsid_tool.sh BUILD_DIR SOURCE_DIR
+set -uo pipefail
+build=$(cd "$1" && pwd)
+source_dir=$(cd "$2" && pwd)
+zsid=$build/zsid
+dump=$build/tests/zsid_image_dump
+work=$(mktemp -d /tmp/tarnwell-zsid-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+# expect STATUS WHAT COMMAND...: runs the command, output in $work/out and $work/err.
+expect() {
+    local want=$1 what=$2
+    shift 2
+    "$@" >"$work/out" 2>"$work/err"
+    local status=$?
+    [[ $status == "$want" ]] || fail "$what: exit status $status, want $want ($(head -c 300 "$work/err"))"
+}
+# err_has TEXT WHAT: stderr of the last command holds TEXT.
+err_has() { grep -qF -- "$1" "$work/err" || fail "$2: stderr lacks '$1': $(head -c 300 "$work/err")"; }
+
+u8() { od -An -tu1 -j "$1" -N1 "$2" | tr -d ' '; }
+u16() { od -An -tu2 --endian=little -j "$1" -N2 "$2" | tr -d ' '; }
+i32() { od -An -td4 --endian=little -j "$1" -N4 "$2" | tr -d ' '; }
+
+# info_expected IMAGE: what `zsid info` must print, computed from the image's bytes.
+info_expected() {
+    local image=$1
+    local version=$(u16 4 "$image") data=$(i32 6 "$image") frames=$(i32 10 "$image")
+    local loop=$(i32 14 "$image") flags=$(u8 18 "$image") timer=$(u16 19 "$image")
+    local cycles=$timer
+    ((flags & 2)) && cycles=19655
+    local spf=$((cycles * 32000 / 982750))
+    local ms=$((frames * spf * 1000 / 32000))
+    echo "version: $version"
+    echo "frames: $frames"
+    echo "loop frame: $loop"
+    if ((flags & 2)); then
+        echo "frame rate: 50 Hz"
+    else
+        awk -v t="$timer" 'BEGIN { printf "frame rate: %.2f Hz (timer value %d cycles)\n", 982750 / t, t }'
+    fi
+    echo "samples per frame: $spf"
+    printf "duration: %d:%02d.%03d (one pass)\n" $((ms / 60000)) $((ms / 1000 % 60)) $((ms % 1000))
+    if ((flags & 1)); then
+        echo "samples: yes, $(($(stat -c %s "$image") - data - 32 * frames)) bytes of sample data"
+    else
+        echo "samples: no"
+    fi
+    dd if="$image" bs=1 skip=21 2>/dev/null | tr '\0' '\n' | head -3 |
+        paste -d '' <(printf 'title: \ncomposer: \ncopyright: \n') -
+}
+
+# Round trips and info, on every example tune.
+examples=("$source_dir"/examples/*.zsid)
+[[ ${#examples[@]} -ge 2 && -f ${examples[0]} ]] || fail "no example tunes in $source_dir/examples"
+for tune in "${examples[@]}"; do
+    name=$(basename "$tune" .zsid)
+    "$dump" "$tune" >"$work/$name.image" || { fail "$name: the example does not inflate"; continue; }
+    expect 0 "$name: unpack" "$zsid" unpack "$tune" -o "$work/$name.csv"
+    expect 0 "$name: pack" "$zsid" pack "$work/$name.csv" -o "$work/$name.zsid"
+    "$dump" "$work/$name.zsid" >"$work/$name.repacked" || fail "$name: the packed tune does not inflate"
+    cmp -s "$work/$name.image" "$work/$name.repacked" || fail "$name: unpack then pack changed the image"
+    expect 0 "$name: info" "$zsid" info "$tune"
+    diff <(info_expected "$work/$name.image") "$work/out" >"$work/diff" ||
+        fail "$name: info differs from the image's header:"$'\n'"$(cat "$work/diff")"
+done
+grep -q '^frame rate: 50 Hz$' <("$zsid" info "$source_dir/examples/demo.zsid") ||
+    fail "demo.zsid is not a 50 Hz tune"
+grep -q '^frame rate: 60.00 Hz (timer value 16379 cycles)$' <("$zsid" info "$source_dir/examples/short60.zsid") ||
+    fail "short60.zsid is not a 60 Hz timer tune"
+
+# A CSV with a bad line: refused with that line's number, nothing written, an
+# existing output left as it was.
+csv=$work/demo.csv
+awk -F, -v OFS=, 'NR == 500 { $2 = "0x1FF" } { print }' "$csv" >"$work/bad.csv"
+expect 1 "bad line" "$zsid" pack "$work/bad.csv" -o "$work/bad.zsid"
+err_has "$work/bad.csv:500: v1_control: \"0x1FF\" is not a number from 0 to 255" "bad line"
+[[ -e $work/bad.zsid ]] && fail "bad line: the output was written"
+echo keep >"$work/kept.zsid"
+expect 1 "bad line over an existing file" "$zsid" pack "$work/bad.csv" -o "$work/kept.zsid"
+[[ $(cat "$work/kept.zsid") == keep ]] || fail "bad line: an existing output was changed"
+ls "$work" | grep -q 'XXXXXX\|\.zsid\.' && fail "a temporary file was left behind: $(ls "$work")"
+printf 'zsid-csv,1\nversion,1\nframe,cutoff\n0,5\n' >"$work/version1.csv"
+expect 1 "a tune that would not load" "$zsid" pack "$work/version1.csv" -o "$work/v1.zsid"
+err_has "the tune would not load: the version is below 2" "a tune that would not load"
+[[ -e $work/v1.zsid ]] && fail "a tune that would not load was written"
+printf 'zsid-csv,1\nframe,v1_control\n0,1\n1,2,3\n' >"$work/fields.csv"
+expect 1 "wrong field count" "$zsid" pack "$work/fields.csv" -o "$work/f.zsid"
+err_has "fields.csv:4: expected 2 fields, found 3" "wrong field count"
+
+# Files the loader refuses: its reason, status 1, no CSV written.
+printf 'ab' >"$work/two.zsid"
+head -c 300 "$source_dir/examples/demo.zsid" >"$work/cut.zsid"
+for case in "two.zsid|the file is shorter than 4 bytes" \
+    "cut.zsid|the compressed stream ends before the declared image size" \
+    "missing.zsid|cannot open"; do
+    file=${case%%|*} reason=${case#*|}
+    expect 1 "info $file" "$zsid" info "$work/$file"
+    err_has "$work/$file: $reason" "info $file"
+    expect 1 "unpack $file" "$zsid" unpack "$work/$file" -o "$work/$file.csv"
+    err_has "$reason" "unpack $file"
+    [[ -e $work/$file.csv ]] && fail "unpack $file: a CSV was written"
+done
+
+# Usage.
+expect 0 "--help" "$zsid" --help
+grep -q '^usage: zsid pack' "$work/out" || fail "--help prints no usage"
+for args in "" "frob" "pack $csv" "pack -o $work/x.zsid" "pack $csv $csv -o $work/x.zsid" \
+    "unpack ${examples[0]} -o" "info" "info a b" "pack $csv -o a -o b" "pack $csv --fast -o a"; do
+    # shellcheck disable=SC2086
+    expect 2 "usage: zsid $args" "$zsid" $args
+    err_has "usage: zsid pack" "usage: zsid $args"
+done
+
+if ((failures)); then
+    echo "$failures check(s) failed" >&2
+    exit 1
+fi
+echo "zsid tool: all checks passed"
