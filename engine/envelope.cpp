@@ -45,8 +45,8 @@ void levels_fill(uint8_t* levels, int32_t from, int32_t to, int32_t level)
 
 } // namespace
 
-void envelope_begin_frame(const SidEngine* engine, SidVoice* voice, uint8_t control,
-                          uint16_t pulse_word, uint8_t attack_decay, uint8_t sustain_release)
+void envelope_prepare(const SidEngine* engine, SidVoice* voice, uint8_t control,
+                      uint16_t pulse_word, uint8_t attack_decay, uint8_t sustain_release)
 {
     const int32_t* steps = engine_tables.envelope_steps;
     const int32_t attack = attack_decay >> 4;
@@ -110,7 +110,7 @@ void envelope_begin_frame(const SidEngine* engine, SidVoice* voice, uint8_t cont
     voice->prev_sustain_level = voice->sustain_level;
 }
 
-void envelope_end_frame(SidVoice* voice, uint8_t attack_decay, int32_t count)
+void envelope_apply(SidVoice* voice, uint8_t attack_decay, int32_t count)
 {
     int16_t* output = voice->output;
     uint8_t* levels = voice->levels;

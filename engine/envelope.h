@@ -10,9 +10,9 @@
 // restart and clear flags, and remembering this frame's bytes (control becomes
 // prev_control). control is the frame's control byte, pulse_word its pulse-column
 // entry, attack_decay and sustain_release its envelope bytes.
-void envelope_begin_frame(const SidEngine* engine, SidVoice* voice, uint8_t control,
-                          uint16_t pulse_word, uint8_t attack_decay, uint8_t sustain_release);
+void envelope_prepare(const SidEngine* engine, SidVoice* voice, uint8_t control,
+                      uint16_t pulse_word, uint8_t attack_decay, uint8_t sustain_release);
 
 // After the oscillator has written output[0 .. count - 1]: the frame's levels, the
 // voice's last_sample, and output scaled by the levels.
-void envelope_end_frame(SidVoice* voice, uint8_t attack_decay, int32_t count);
+void envelope_apply(SidVoice* voice, uint8_t attack_decay, int32_t count);

@@ -71,7 +71,7 @@ void oscillator_run(Oscillator& osc, int16_t* output, int32_t count, Wave wave)
 // Hard sync: the voice's copy of the source phase advances alongside; when it wraps,
 // the voice's phase restarts at 0 before the sample is taken.
 template <typename Wave>
-void oscillator_run_synced(Oscillator& osc, int16_t* output, int32_t count, Wave wave)
+void oscillator_sync_run(Oscillator& osc, int16_t* output, int32_t count, Wave wave)
 {
     uint32_t phase = osc.phase;
     uint32_t sync = osc.sync_phase;
@@ -94,7 +94,7 @@ void oscillator_run_synced(Oscillator& osc, int16_t* output, int32_t count, Wave
 // Ring modulation of the triangle: the copy runs at twice the source's rate, and each
 // of its wraps moves the triangle by half a period (the top bit flips), which turns
 // the triangle upside down once per half period of the source.
-void triangle_run_ring(Oscillator& osc, const int8_t* table, int16_t* output, int32_t count)
+void triangle_ring_run(Oscillator& osc, const int8_t* table, int16_t* output, int32_t count)
 {
     uint32_t phase = osc.phase;
     uint32_t sync = osc.sync_phase;
@@ -116,8 +116,8 @@ void triangle_run_ring(Oscillator& osc, const int8_t* table, int16_t* output, in
 
 // Sync and ring together: the double-rate copy's wraps alternate between a half-period
 // flip and a reset to 0.
-void triangle_run_sync_ring(Oscillator& osc, uint8_t& toggle, const int8_t* table, int16_t* output,
-                            int32_t count)
+void triangle_sync_ring_run(Oscillator& osc, uint8_t& toggle, const int8_t* table, int16_t* output,
+                           int32_t count)
 {
     uint32_t phase = osc.phase;
     uint32_t sync = osc.sync_phase;
@@ -209,14 +209,14 @@ void voice_oscillate(SidEngine* engine, SidVoice* voice, uint8_t control, uint32
             }
             break;
         case CONTROL_SYNC:
-            oscillator_run_synced(osc, output, count,
+            oscillator_sync_run(osc, output, count,
                                   [table](uint32_t phase) { return table_sample(table, phase); });
             break;
         case CONTROL_RING:
-            triangle_run_ring(osc, table, output, count);
+            triangle_ring_run(osc, table, output, count);
             break;
         default:
-            triangle_run_sync_ring(osc, voice->sync_toggle, table, output, count);
+            triangle_sync_ring_run(osc, voice->sync_toggle, table, output, count);
             break;
         }
         break;
@@ -225,7 +225,7 @@ void voice_oscillate(SidEngine* engine, SidVoice* voice, uint8_t control, uint32
         const int8_t* table = tables.saw_tables + table_offset;
         const auto wave = [table](uint32_t phase) { return table_sample(table, phase); };
         if (sync)
-            oscillator_run_synced(osc, output, count, wave);
+            oscillator_sync_run(osc, output, count, wave);
         else
             oscillator_run(osc, output, count, wave);
         break;
@@ -237,7 +237,7 @@ void voice_oscillate(SidEngine* engine, SidVoice* voice, uint8_t control, uint32
             // Unfolded: the high part of the period lasts p / 4096 of it.
             const uint32_t offset = static_cast<uint32_t>(p) << 20;
             const int32_t bias = (p >> 4) - 128;
-            oscillator_run_synced(osc, output, count, [saw, offset, bias](uint32_t phase) {
+            oscillator_sync_run(osc, output, count, [saw, offset, bias](uint32_t phase) {
                 return (saw[phase >> 24] - saw[(phase + offset) >> 24] + bias) * 64;
             });
         } else {
@@ -290,11 +290,11 @@ void voice_render(SidEngine* engine, SidVoice* voice, int32_t count)
     const uint8_t attack_decay = engine->image[voice->envelope_cursor];
     const uint8_t sustain_release = engine->image[voice->envelope_cursor + 1];
 
-    envelope_begin_frame(engine, voice, control, pulse_word, attack_decay, sustain_release);
+    envelope_prepare(engine, voice, control, pulse_word, attack_decay, sustain_release);
     voice->control_cursor += 1;
     voice->pulse_cursor += 2;
     voice->envelope_cursor += 2;
 
     voice_oscillate(engine, voice, control, pulse_word & PULSE_WIDTH_MASK, count);
-    envelope_end_frame(voice, attack_decay, count);
+    envelope_apply(voice, attack_decay, count);
 }
