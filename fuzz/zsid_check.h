@@ -1,5 +1,5 @@
 // One fuzz input through the whole file path: load it from memory as a playback
-// does and, when it loads, render a few hundred frames, checking after each frame
+// does and, when it loads, render up to a few hundred frames, checking after each frame
 // that the engine kept its promises. Shared by the libFuzzer target and the replay
 // test, so every kept input is re-checked by the ordinary test suite.
 #pragma once
@@ -11,7 +11,10 @@
 #include <cstdint>
 #include <cstdlib>
 
+// Up to a few hundred frames: at least twice through a short tune's loop, and no
+// more, so the fuzzers spend their time on new inputs rather than on long renders.
 constexpr int ZSID_CHECK_FRAMES = 300;
+constexpr int ZSID_CHECK_MIN_FRAMES = 40;
 
 // Aborts on a broken promise; returns the loader's result. The tables must be built.
 inline int zsid_check_input(const uint8_t* data, size_t size)
@@ -25,7 +28,10 @@ inline int zsid_check_input(const uint8_t* data, size_t size)
             std::abort();
         const int32_t n = engine->frame_count;
         const int32_t d = engine->data_offset;
-        for (int k = 0; k < ZSID_CHECK_FRAMES; ++k) {
+        const int64_t twice = 2 * int64_t(n) + 2;
+        const int frames = int(twice < ZSID_CHECK_MIN_FRAMES ? ZSID_CHECK_MIN_FRAMES
+                               : twice > ZSID_CHECK_FRAMES ? ZSID_CHECK_FRAMES : twice);
+        for (int k = 0; k < frames; ++k) {
             const int16_t* frame = engine_render_frame(engine);
             if (frame != engine->frame_buffer)
                 std::abort();

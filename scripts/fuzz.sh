@@ -22,10 +22,12 @@ status=0
 for t in "${targets[@]}"; do
   work=build/fuzz/corpus/$t
   mkdir -p "$work" "fuzz/regressions/$t"
+  seeds=("fuzz/corpus/$t")
+  [ "$t" = zsid ] && seeds+=(examples) # our example tunes seed the file path too
   dict=()
   [ -f "fuzz/$t.dict" ] && dict=(-dict="fuzz/$t.dict")
   echo "== fuzz_$t for ${seconds}s"
-  if ! ASAN_OPTIONS=detect_leaks=1 "build/fuzz/fuzz/fuzz_$t" "$work" "fuzz/corpus/$t" \
+  if ! ASAN_OPTIONS=detect_leaks=1 "build/fuzz/fuzz/fuzz_$t" "$work" "${seeds[@]}" \
       "${dict[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -max_len=16384 \
       -artifact_prefix="fuzz/regressions/$t/" -print_final_stats=1 2>"build/fuzz/$t.log"; then
     echo "fuzz_$t found a fault; kept in fuzz/regressions/$t/:"

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 namespace {
@@ -27,6 +28,10 @@ std::vector<std::filesystem::path> kept_inputs(const char* target)
             if (entry.is_regular_file())
                 out.push_back(entry.path());
     }
+    if (std::string(target) == "zsid") // the example tunes seed the file path too
+        for (const auto& entry : std::filesystem::directory_iterator(TARNWELL_SOURCE_DIR "/examples"))
+            if (entry.path().extension() == ".zsid")
+                out.push_back(entry.path());
     return out;
 }
 
