@@ -91,9 +91,7 @@ drivers=(no-such-driver)
 for driver in "${drivers[@]}"; do
     timeout 60 env SDL_AUDIODRIVER="$driver" "$play" tune.zsid >out 2>err
     status=$?
-    if ((status == 0 || status >= 124)); then
-        fail "driver $driver: exit status $status, want a failure without crash or hang"
-    fi
+    [[ $status == 1 ]] || fail "driver $driver: exit status $status, want 1 (no crash, no hang)"
     grep -q "Failed to create DirectSound object!" err || fail "driver $driver: no message: $(cat err)"
     grep -q -- "--render" err || fail "driver $driver: no hint to render: $(cat err)"
     grep -q "^Playing" out && fail "driver $driver: claims to play"
