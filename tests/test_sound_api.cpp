@@ -63,8 +63,10 @@ struct TestBufferFixture {
 struct ScopedEnv {
     ScopedEnv(const char* name, const char* value) : name(name)
     {
-        if (const char* old = std::getenv(name))
-            saved = old, had = true;
+        if (const char* old = std::getenv(name)) {
+            saved = old;
+            had = true;
+        }
         setenv(name, value, 1);
     }
     ~ScopedEnv()
