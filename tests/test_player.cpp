@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <chrono>
 #include <cstring>
 #include <deque>
@@ -515,6 +517,32 @@ TEST_F(ThreadPlayer, CommandsDuringLoadsDialogAreCarriedOut)
     EXPECT_EQ(player_state, PLAYER_PLAYING);
     EXPECT_EQ(tune_path, path_b);
     EXPECT_EQ(sound_test_calls(SOUND_OP_DEVICE_CREATE), 1u);
+}
+
+TEST_F(ThreadPlayer, PlayWhoseThreadCannotStartReleasesAndStaysStopped)
+{
+    // Threads that ask for a 64 TiB stack cannot be created.
+    pthread_attr_t saved;
+    pthread_attr_t huge;
+    ASSERT_EQ(pthread_getattr_default_np(&saved), 0);
+    pthread_attr_init(&huge);
+    pthread_attr_setstacksize(&huge, size_t(1) << 46);
+    enter(PLAYER_PLAYING);
+    ASSERT_EQ(pthread_setattr_default_np(&huge), 0);
+    player_play(); // a restart: Stop's steps, then the Play that fails
+    load(path_b);  // a new file
+    pthread_setattr_default_np(&saved);
+    pthread_attr_destroy(&huge);
+    pthread_attr_destroy(&saved);
+    const std::pair<std::string, std::string> box{
+        "Failed to start the streaming thread: the tune cannot be played.", "Error!"};
+    EXPECT_EQ(w.boxes, (Boxes{box, box}));
+    EXPECT_EQ(player_state, PLAYER_STOPPED);
+    EXPECT_EQ(sound_test_calls(SOUND_OP_DEVICE_CREATE), 2u);
+    expect_resources_match_state();
+    EXPECT_GT(w.redraws, 0); // the restart's Stop cleared the display
+    player_play();
+    EXPECT_EQ(player_state, PLAYER_PLAYING);
 }
 
 TEST_F(ThreadPlayer, ReleaseAtExitEndsThreadAndClosesDevice)
