@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -71,6 +72,10 @@ bool file_write(const std::string& path, const void* bytes, size_t size, std::st
         *why = std::string("cannot write: ") + std::strerror(errno);
         return false;
     }
+    // mkstemp makes the file private; give it the mode a plain fopen would have.
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
     FILE* file = fdopen(fd, "wb");
     bool ok = file && std::fwrite(bytes, 1, size, file) == size;
     if (file)
