@@ -21,7 +21,7 @@ struct StreamThread {
 };
 
 void stream_refill(SoundBuffer* sound_buffer, uint32_t* write_pos, int32_t samples_per_frame,
-                   SidEngine* engine, uint32_t buffer_bytes)
+                   SidEngine* engine, uint32_t buffer_bytes, bool* ring_full)
 {
     if (samples_per_frame <= 0)
         return;
@@ -29,9 +29,12 @@ void stream_refill(SoundBuffer* sound_buffer, uint32_t* write_pos, int32_t sampl
     if (sound_buffer_get_current_position(sound_buffer, &play, nullptr) != SOUND_OK)
         return;
     const uint32_t frame_bytes = 2 * uint32_t(samples_per_frame);
-    // Equal positions count as a whole free buffer: everything has played.
-    const uint32_t free_bytes = play > *write_pos ? play - *write_pos
-                                                  : play + buffer_bytes - *write_pos;
+    // Equal positions count as a whole free buffer: everything has played. Unless
+    // the buffer is still full from the previous refill: the cursor stood still.
+    const bool still_full = ring_full && *ring_full && play == *write_pos;
+    const uint32_t free_bytes = still_full ? 0
+                                : play > *write_pos ? play - *write_pos
+                                                    : play + buffer_bytes - *write_pos;
     const uint32_t frames = free_bytes / frame_bytes;
     for (uint32_t frame = 0; frame < frames; frame++) {
         void* region1 = nullptr;
@@ -47,6 +50,8 @@ void stream_refill(SoundBuffer* sound_buffer, uint32_t* write_pos, int32_t sampl
             std::memcpy(region2, samples + bytes1 / 2, bytes2);
         *write_pos = (*write_pos + bytes1 + bytes2) % buffer_bytes;
         sound_buffer_unlock(sound_buffer, region1, bytes1, region2, bytes2);
+        if (ring_full)
+            *ring_full = *write_pos == play;
     }
 }
 
@@ -66,7 +71,7 @@ void stream_thread(StreamContext* context)
         state.refilling = true;
         guard.unlock();
         stream_refill(context->sound_buffer, &context->write_pos, context->samples_per_frame,
-                      context->engine, context->buffer_bytes);
+                      context->engine, context->buffer_bytes, &context->ring_full);
         // The wait runs from the end of the refill; a pause that arrives meanwhile
         // does not shorten or restart it, so resume keeps this rhythm.
         const auto next_refill =
@@ -87,6 +92,7 @@ StreamThread* stream_thread_start(StreamContext* context)
         state.request = STREAM_RUN;
         state.refilling = false;
     }
+    context->ring_full = false; // a new playback starts with nothing queued
     StreamThread* handle = new (std::nothrow) StreamThread;
     if (!handle)
         return nullptr;

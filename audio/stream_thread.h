@@ -40,6 +40,7 @@ struct StreamContext {
     int32_t samples_per_frame = 0;   // 640 for a 50 Hz tune
     uint32_t buffer_bytes = 0;       // SOUND_BUFFER_BYTES
     uint32_t write_pos = 0;          // byte offset of the next frame; playback starts it at 4096
+    bool ring_full = false;          // the last refill wrote right up to the cursor it read
     StreamState stream_state;
 };
 
@@ -64,5 +65,11 @@ void stream_thread(StreamContext* context);
 // reads the play cursor once, writes every whole frame that fits behind it from
 // *write_pos on and advances *write_pos. A failed cursor read or lock ends the
 // refill with *write_pos unchanged for that frame.
+//
+// A cursor equal to *write_pos means the whole buffer has played, so the whole
+// buffer is refilled; except when ring_full says the previous refill already
+// filled it up to this very cursor, which has not moved since (a stopped buffer,
+// as around a pause): then nothing has played, and nothing queued is overwritten.
+// ring_full may be null (no previous refill to remember).
 void stream_refill(SoundBuffer* sound_buffer, uint32_t* write_pos, int32_t samples_per_frame,
-                   SidEngine* engine, uint32_t buffer_bytes);
+                   SidEngine* engine, uint32_t buffer_bytes, bool* ring_full = nullptr);

@@ -125,3 +125,34 @@ TEST(StreamRefill, WhatPlaysIsTheEngineOutputInOrder)
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), heard.begin() + 4096));
     EXPECT_NE(expected, std::vector<uint8_t>(expected.size(), 0)); // the tune does sound
 }
+
+// A refill that fills the buffer right up to the cursor leaves write_pos equal to
+// it. If the cursor has not moved by the next refill (the buffer was stopped, as
+// around a pause), nothing has played and the queued sound must stay; once one
+// frame's worth has played, exactly one frame is written.
+TEST(StreamRefill, AFullBufferWhoseCursorStoodStillIsNotOverwritten)
+{
+    TestPlayback playback;
+    ASSERT_NE(playback.buffer, nullptr);
+    sound_test_set_cursor(4096 + 10 * FRAME_BYTES);
+    uint32_t write_pos = 4096 + 10 * FRAME_BYTES; // as after the refill that filled the ring
+    bool ring_full = true;
+    stream_refill(playback.buffer, &write_pos, playback.samples_per_frame, playback.engine,
+                  SOUND_BUFFER_BYTES, &ring_full);
+    EXPECT_EQ(playback.engine->current_frame, 0);
+    EXPECT_EQ(sound_test_calls(SOUND_OP_LOCK), 0u);
+    EXPECT_TRUE(ring_full);
+
+    sound_test_advance(FRAME_BYTES);
+    stream_refill(playback.buffer, &write_pos, playback.samples_per_frame, playback.engine,
+                  SOUND_BUFFER_BYTES, &ring_full);
+    EXPECT_EQ(playback.engine->current_frame, 1);
+    EXPECT_EQ(write_pos, 4096 + 11 * FRAME_BYTES);
+    EXPECT_TRUE(ring_full); // written right up to the cursor again
+
+    // A buffer that is not full from a previous refill is refilled whole.
+    ring_full = false;
+    stream_refill(playback.buffer, &write_pos, playback.samples_per_frame, playback.engine,
+                  SOUND_BUFFER_BYTES, &ring_full);
+    EXPECT_EQ(playback.engine->current_frame, 201);
+}
