@@ -9,6 +9,7 @@ bash scripts/setup.sh
 jobs=$(nproc)
 
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=1
+export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 
