@@ -55,6 +55,17 @@ bool sound_open(SidEngine** engine_out, SoundDevice** device_out, SoundBuffer** 
 
     tables_init();
     *engine_out = engine_alloc();
+    if (!*engine_out) {
+        // Without an engine there is nothing to load the tune into: undo the opening.
+        message_box_show("Out of memory: the tune cannot be played.");
+        sound_buffer_stop(buffer);
+        sound_buffer_release(buffer);
+        sound_device_release(device);
+        tables_free();
+        *device_out = nullptr;
+        *buffer_out = nullptr;
+        return false;
+    }
     return true;
 }
 
