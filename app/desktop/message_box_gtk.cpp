@@ -44,8 +44,15 @@ bool open_dialog_gtk(const std::string& initial_path, std::string* chosen_path)
     gtk_file_filter_add_pattern(filter, "*.zsid");
     gtk_file_chooser_add_filter(chooser, filter);
     gtk_file_chooser_set_local_only(chooser, TRUE);
-    if (!initial_path.empty())
+    // Without a file chosen yet the dialog opens in the working folder, as an open
+    // dialog with an empty file name does, rather than in the toolkit's recent files.
+    if (!initial_path.empty()) {
         gtk_file_chooser_set_filename(chooser, initial_path.c_str());
+    } else {
+        char* folder = g_get_current_dir();
+        gtk_file_chooser_set_current_folder(chooser, folder);
+        g_free(folder);
+    }
     gtk_window_set_default_size(GTK_WINDOW(dialog), OPEN_DIALOG_WIDTH, OPEN_DIALOG_HEIGHT);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
 

@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Tunes that do not load, in the desktop player: a wrong magic shows "Failed to read
+# zSID" and then "Unknown format. \nFile might be damaged?", a bad version "Failed to
+# read zSID" and then "Bad version of zsid-file.", each box titled "Error!" and
+# photographed against the same box drawn with the expected text. Afterwards the
+# display shows its labels only, and Stop does nothing.
+# usage: desktop_errors.sh BUILD_DIR SOURCE_DIR
+source "$(dirname "$0")/desktop_lib.sh"
+reference=$build/tests/message_box_reference
+
+# escapes VALUE...: each byte value as a \xNN escape, for printf %b.
+escapes() { for v; do printf '\\x%02x' "$v"; done; }
+
+# zsid_file OUT IMAGE_HEX: a tune file holding the image as one stored zlib block:
+# image size (32-bit little-endian), 78 01, final stored block of LEN and ~LEN,
+# the bytes, then their Adler-32 (big-endian).
+zsid_file() {
+    local hex=$2 n=$((${#2} / 2)) a=1 b=0 image=()
+    for ((i = 0; i < n; ++i)); do
+        image+=($((16#${hex:2*i:2})))
+        a=$(((a + image[i]) % 65521))
+        b=$(((b + a) % 65521))
+    done
+    local nlen=$((n ^ 0xFFFF))
+    printf '%b' "$(escapes $((n & 255)) $((n >> 8)) 0 0 0x78 0x01 0x01 \
+        $((n & 255)) $((n >> 8)) $((nlen & 255)) $((nlen >> 8)) "${image[@]}" \
+        $((b >> 8)) $((b & 255)) $((a >> 8)) $((a & 255)))" >"$1"
+}
+zeros=$(printf '0%.0s' {1..120})
+zsid_file "$work/magic.zsid" "5a534958${zeros}"     # "ZSIX"
+zsid_file "$work/version.zsid" "5a5349440100${zeros}" # "ZSID", version 1
+
+# box_check WHAT TEXT: the next box is titled "Error!" and looks exactly like the
+# reference box with TEXT; then it is closed with Return.
+box_check() {
+    local box
+    box=$(wait_window "Error!" 5) || { fail "$1: no box titled \"Error!\""; return 1; }
+    sleep 0.5
+    import -window "$box" "$work/box.png"
+    "$reference" "$2" &
+    local reference_pid=$!
+    local reference_box
+    for ((i = 0; i < 50; ++i)); do
+        reference_box=$(xdotool search --all --onlyvisible --pid "$reference_pid" --name '^Error!$' | head -1)
+        [[ -n $reference_box ]] && break
+        sleep 0.1
+    done
+    [[ -n $reference_box ]] || { fail "$1: the reference box did not appear"; kill "$reference_pid"; return 1; }
+    sleep 0.5
+    import -window "$reference_box" "$work/reference.png"
+    xdotool windowfocus --sync "$reference_box" key Return
+    wait_gone "$reference_box" || kill "$reference_pid"
+    wait "$reference_pid"
+    local size_box size_reference
+    size_box=$(identify -format %wx%h "$work/box.png")
+    size_reference=$(identify -format %wx%h "$work/reference.png")
+    if [[ $size_box != "$size_reference" ]] ||
+        ! same "$work/box.png" 0 0 "$work/reference.png" 0 0 "${size_box%x*}" "${size_box#*x}"; then
+        fail "$1: the box ($size_box) does not show \"$2\" ($size_reference)"
+        cp "$work/box.png" "$shots/error-box-$1.png"
+    fi
+    xdotool windowfocus --sync "$box" key Return
+    wait_gone "$box" || fail "$1: the box does not close on Return"
+}
+
+tarnwell_start
+shot idle
+menu_height_find "$work/idle.png"
+
+load_file "$work/magic.zsid"
+box_check magic-1 "Failed to read zSID"
+box_check magic-2 $'Unknown format. \nFile might be damaged?'
+sleep 0.5
+wait_window "Error!" 1 >/dev/null && fail "wrong magic: a third box"
+
+load_file "$work/version.zsid"
+box_check version-1 "Failed to read zSID"
+box_check version-2 "Bad version of zsid-file."
+sleep 0.5
+wait_window "Error!" 1 >/dev/null && fail "bad version: a third box"
+
+# Nothing is open: labels only, and Stop shows nothing and changes nothing.
+click_button 1
+sleep 0.5
+wait_window "Error!" 1 >/dev/null && fail "Stop after a failed load shows a box"
+shot after
+same "$work/after.png" 0 "$menu" "$work/idle.png" 0 "$menu" 300 120 ||
+    fail "after a failed load the display is not the labels-only display"
+finish

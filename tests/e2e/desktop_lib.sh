@@ -1,0 +1,157 @@
+# Shared steps of the desktop tests (sourced by desktop_*.sh): a virtual X server
+# of our own, the real tarnwell driven by xdotool, and checks on screenshots.
+#
+# The script that sources this runs itself again under xvfb-run -a, so it needs no
+# display and no window manager: without one the window stands at (0, 0), its
+# outer size is its client size plus the menu bar, and focus follows the pointer.
+# usage of a test: desktop_NAME.sh BUILD_DIR SOURCE_DIR
+
+if [[ -z ${TARNWELL_ON_XVFB:-} ]]; then
+    TARNWELL_ON_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
+fi
+set -uo pipefail
+build=$(cd "$1" && pwd)
+source_dir=$(cd "$2" && pwd)
+tarnwell=$build/tarnwell
+work=$(mktemp -d /tmp/tarnwell-desktop-XXXXXX)
+shots=$build/screenshots # kept for a look after the run
+mkdir -p "$shots"
+export NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory
+export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+failures=0
+pid=
+window=
+
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+cleanup() {
+    [[ -n $pid ]] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+    [[ -n ${TARNWELL_KEEP:-} ]] && echo "kept $work" >&2 || rm -rf "$work"
+}
+trap cleanup EXIT
+finish() {
+    [[ -f $work/stderr ]] && grep -q -E '(Gtk|Gdk|GLib|GLib-GObject)-(CRITICAL|WARNING)' "$work/stderr" &&
+        fail "the toolkit complained: $(grep -E -- '-(CRITICAL|WARNING)' "$work/stderr" | head -3)"
+    [[ $failures == 0 ]] && echo "PASS" || echo "$failures failure(s)" >&2
+    exit $((failures > 0))
+}
+
+# wait_window NAME [SECONDS]: prints the id of the first window titled exactly NAME.
+wait_window() {
+    local name=$1 tries=$((${2:-10} * 10)) id
+    for ((i = 0; i < tries; ++i)); do
+        id=$(xdotool search --onlyvisible --name "^${name}\$" 2>/dev/null | head -1)
+        [[ -n $id ]] && { echo "$id"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+
+# wait_gone ID [SECONDS]: true once the window is no longer shown.
+wait_gone() {
+    local tries=$((${2:-5} * 10))
+    for ((i = 0; i < tries; ++i)); do
+        xwininfo -id "$1" 2>/dev/null | grep -q 'IsViewable' || return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# tarnwell_start: starts the player (stderr in $work/stderr) and waits for its window.
+tarnwell_start() {
+    "$tarnwell" 2>"$work/stderr" &
+    pid=$!
+    window=$(wait_window "Tarnwell V0.2b") || { fail "the main window did not appear"; finish; }
+    sleep 0.5
+}
+
+# tarnwell_wait_exit [SECONDS]: waits for the player to end and sets $status to its
+# exit status, or to "running" when it has not ended in time. (Not in a subshell:
+# only this shell can wait for its child.)
+tarnwell_wait_exit() {
+    local tries=$((${1:-5} * 10))
+    status=running
+    for ((i = 0; i < tries; ++i)); do
+        if ! kill -0 "$pid" 2>/dev/null; then
+            wait "$pid"
+            status=$?
+            pid=
+            return
+        fi
+        sleep 0.1
+    done
+}
+
+# shot NAME: the main window's picture as $work/NAME.png.
+shot() { import -window "$window" "$work/$1.png"; }
+
+# crop IMAGE X Y W H OUT: a region as plain RGB, comparable pixel for pixel.
+crop() { convert "$1" -crop "$4x$5+$2+$3" +repage -colorspace sRGB -type TrueColor "$6"; }
+
+# same IMAGE_A XA YA IMAGE_B XB YB W H: true when the two regions are identical.
+same() {
+    crop "$1" "$2" "$3" "$7" "$8" "$work/same_a.png"
+    crop "$4" "$5" "$6" "$7" "$8" "$work/same_b.png"
+    local differing
+    differing=$(compare -metric AE "$work/same_a.png" "$work/same_b.png" null: 2>&1)
+    [[ $differing == 0 ]]
+}
+
+# The skin as the display shows it where nothing is drawn.
+convert "$source_dir/resources/skin.bmp" "$work/skin.png"
+
+# menu_height_find IMAGE: sets $menu to the height of the menu bar, found as the
+# offset at which the empty band between the copyright line and the time (display
+# rows 60..100) shows the skin's rows 60..100.
+menu_height_find() {
+    for ((y = 10; y <= 50; ++y)); do
+        if same "$1" 0 $((y + 60)) "$work/skin.png" 0 60 300 40; then
+            menu=$y
+            return 0
+        fi
+    done
+    fail "the display's empty band does not show the skin at any offset"
+    finish
+}
+
+# Display regions, in display coordinates (add $menu for the window picture).
+# strings: the title, composer and copyright after their colons; labels: the words
+# and colons; time: the "Time elapsed:" line.
+strings_show_skin() { same "$1" 90 "$menu" "$work/skin.png" 90 0 210 60; }
+labels_show_skin() { same "$1" 0 "$menu" "$work/skin.png" 0 0 90 60; }
+times_equal() { same "$1" 0 $((menu + 100)) "$2" 0 $((menu + 100)) 300 20; }
+
+# click_button INDEX: Play 0, Stop 1, Pause 2, Load 3, at client (70 i, 120), 60 x 30.
+click_button() {
+    xdotool mousemove --window "$window" $((70 * $1 + 30)) $((menu + 135)) click 1
+    sleep 0.2
+}
+
+# load_file PATH: Load, then the path typed into the open dialog, then Return.
+load_file() {
+    click_button 3
+    local dialog
+    dialog=$(wait_window "Open") || { fail "the open dialog did not appear"; return 1; }
+    xdotool windowfocus --sync "$dialog"
+    sleep 1 # keys typed at once after the dialog appears are lost
+    xdotool key ctrl+l
+    sleep 0.3
+    xdotool type --delay 40 "$1"
+    sleep 0.3
+    xdotool key Return
+    wait_gone "$dialog" || fail "the open dialog did not close"
+}
+
+# tune_make CSV_OUT ZSID_OUT FRAMES: a 50 Hz tune of notes on voice 1, with strings.
+tune_make() {
+    {
+        echo "zsid-csv,1"
+        echo 'title,"Desktop Test Tune"'
+        echo 'composer,"Tarnwell developers"'
+        echo 'copyright,"2026 Tarnwell developers"'
+        echo "frame,v1_control,v1_frequency,v1_pulse,v1_attack_decay,v1_sustain_release,cutoff"
+        for ((i = 0; i < $3; ++i)); do
+            echo "$i,$(((i % 25) < 20 ? 0x41 : 0x40)),$((4000 + (i / 25 % 8) * 600)),0x0800,0x09,0xA4,2047"
+        done
+    } >"$1"
+    "$build/zsid" pack "$1" -o "$2" || { fail "zsid pack"; finish; }
+}
