@@ -10,6 +10,13 @@
 #include <cstdint>
 #include <string>
 
+// Fontconfig keeps its font patterns in caches that it never frees, and
+// LeakSanitizer counts them at exit. They are not ours: leave them out.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 namespace {
 
 const char* const FONT = "Sans 10";
