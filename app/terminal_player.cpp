@@ -1,46 +1,66 @@
-// The terminal player: tarnwell-play [--seconds S] FILE plays one tune through the
-// sound device exactly as a desktop Play does (sound_open, load, streaming thread
-// from byte 4096) until Ctrl+C, SIGTERM or SIGHUP, or for S seconds; then it ends
-// the thread and closes the device. Main thread only, apart from the streaming
-// thread it starts.
+// The terminal player: tarnwell-play [--seconds S] FILE... plays each tune exactly
+// as a desktop Play does (terminal_playback.h) until --seconds of playing have
+// passed, n is pressed, or the player is told to quit; then the next tune.
 //
-// Signals: SIGINT, SIGTERM and SIGHUP are blocked before any other thread exists
-// (SDL's audio thread and the streaming thread inherit the mask) and taken with
-// sigtimedwait, so no handler runs and the close happens on the main thread.
+// The main thread waits in one poll for three things: the keys (when stdin is the
+// terminal in whose foreground we run, read in raw mode), the signals, and the
+// next moment the time line changes or --seconds runs out. The signals that stop
+// the player (SIGINT, SIGTERM, SIGHUP, SIGQUIT) and those of job control (SIGTSTP,
+// SIGCONT) are blocked before any other thread exists, so SDL's audio thread and
+// the streaming thread inherit the mask, and arrive through a signalfd: no handler
+// runs, and ending the thread, closing the device and restoring the terminal all
+// happen here on the main thread. Ctrl+Z pauses the tune, restores the terminal
+// and stops the process; on fg both come back.
 #include "app/terminal_player.h"
 
+#include "app/terminal_keys.h"
+#include "app/terminal_playback.h"
+#include "app/terminal_status.h"
 #include "audio/sound_api.h"
-#include "audio/sound_device.h"
-#include "audio/stream_thread.h"
 #include "engine/engine.h"
 #include "tune/zsid.h"
 
 #include <cerrno>
-#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
+#include <poll.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+#include <vector>
+
+const char* const TERMINAL_PLAYER_USAGE = "usage: tarnwell-play [--seconds S] FILE...\n";
 
 namespace {
 
 constexpr const char* PROGRAM = "tarnwell-play";
 constexpr double MAX_SECONDS = 1e6;
+constexpr int64_t SEEK_STEP_MS = 10000;   // the arrow keys move 10 seconds
+constexpr uint32_t REDRAW_PERIOD_MS = 100; // a rewritten time line follows the frames
 
 struct PlayerOptions {
-    const char* tune_path = nullptr;
-    double seconds = -1; // negative: until interrupted
+    std::vector<const char*> tune_paths;
+    int64_t limit_ms = -1; // --seconds in milliseconds; negative: no limit
 };
 
 bool options_parse(int argc, char** argv, PlayerOptions* options)
 {
+    bool files_only = false;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
-        if (std::strcmp(arg, "--seconds") == 0) {
+        if (files_only || arg[0] != '-' || arg[1] == '\0') {
+            options->tune_paths.push_back(arg);
+        } else if (std::strcmp(arg, "--") == 0) {
+            files_only = true;
+        } else if (std::strcmp(arg, "--seconds") == 0) {
             if (i + 1 >= argc) {
                 std::fprintf(stderr, "%s: --seconds needs a number of seconds\n", PROGRAM);
+                return false;
+            }
+            if (options->limit_ms >= 0) {
+                std::fprintf(stderr, "%s: --seconds given twice\n", PROGRAM);
                 return false;
             }
             const char* text = argv[++i];
@@ -49,117 +69,271 @@ bool options_parse(int argc, char** argv, PlayerOptions* options)
             const double value = std::strtod(text, &end);
             if (!*text || *end || errno == ERANGE || !std::isfinite(value) || value <= 0 ||
                 value > MAX_SECONDS) {
-                std::fprintf(stderr, "%s: --seconds \"%s\" is not a number of seconds above 0\n",
+                std::fprintf(stderr, "%s: --seconds \"%s\" is not a number of seconds above 0 "
+                                     "and at most 1000000\n",
                              PROGRAM, text);
                 return false;
             }
-            options->seconds = value;
-        } else if (arg[0] == '-' && arg[1] != '\0') {
+            options->limit_ms = int64_t(std::ceil(value * 1000 - 1e-6));
+        } else {
             std::fprintf(stderr, "%s: unknown option \"%s\"\n", PROGRAM, arg);
             return false;
-        } else if (options->tune_path) {
-            std::fprintf(stderr, "%s: one FILE at a time\n", PROGRAM);
-            return false;
-        } else {
-            options->tune_path = arg;
         }
     }
-    if (!options->tune_path) {
+    if (options->tune_paths.empty()) {
         std::fprintf(stderr, "%s: no FILE to play\n", PROGRAM);
         return false;
     }
     return true;
 }
 
-// Waits for one of the blocked signals, or until seconds have passed when seconds
-// is not negative. Returns the signal, or 0 when the time ran out.
-int stop_signal_wait(const sigset_t& signals, double seconds)
+// How one tune's turn ended.
+enum TuneEnd {
+    TUNE_DONE,      // --seconds passed, or n
+    TUNE_QUIT,      // q or a stop signal: no more tunes
+    TUNE_FAILED,    // it did not load or could not start; go on with the next
+    TUNE_NO_SOUND,  // no sound device: no tune can play
+};
+
+struct Session {
+    PlayerOptions options;
+    int signal_fd = -1;
+    bool keys_wanted = false; // stdin was the foreground terminal at the start
+    bool keys_on = false;     // raw mode is on and stdin is polled
+    TerminalKeyDecoder decoder;
+    TerminalStatus status;
+    TerminalPlayback playback;
+    int quit_signal = 0;      // the signal that ended the session, if one did
+};
+
+void keys_start(Session* session)
 {
-    using clock = std::chrono::steady_clock;
-    const auto deadline =
-        clock::now() + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(seconds));
-    for (;;) {
-        int got = 0;
-        if (seconds < 0) {
-            got = sigwaitinfo(&signals, nullptr);
-        } else {
-            const auto left = deadline - clock::now();
-            if (left <= clock::duration::zero())
-                return 0;
-            const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
-            timespec timeout{};
-            timeout.tv_sec = time_t(ns / 1000000000);
-            timeout.tv_nsec = long(ns % 1000000000);
-            got = sigtimedwait(&signals, nullptr, &timeout);
-        }
-        if (got > 0)
-            return got;
-        // EAGAIN: the timeout passed (checked above); EINTR: another signal.
+    session->keys_on = session->keys_wanted && terminal_keys_available(STDIN_FILENO) &&
+                       terminal_keys_raw_begin(STDIN_FILENO);
+    session->decoder = TerminalKeyDecoder{};
+}
+
+void keys_stop(Session* session)
+{
+    terminal_keys_restore();
+    session->keys_on = false;
+}
+
+void status_show(Session* session, bool event)
+{
+    TerminalPlayback& playback = session->playback;
+    terminal_status_show(&session->status, playback.timeline, terminal_playback_position_ms(&playback),
+                         playback.clock.paused, event);
+}
+
+void no_sound_report()
+{
+    const char* why = sound_api_error_text();
+    std::fprintf(stderr, "%s: no usable sound device%s%s; tarnwell-play --render OUT.wav FILE "
+                         "writes the tune to a file instead\n",
+                 PROGRAM, *why ? ": " : "", why);
+}
+
+// A playback that a seek could not reopen.
+TuneEnd seek_failure(Session* session, TerminalPlaybackResult result)
+{
+    terminal_status_end(&session->status);
+    if (result == TERMINAL_PLAYBACK_NO_DEVICE) {
+        no_sound_report();
+        return TUNE_NO_SOUND;
     }
+    std::fprintf(stderr, "%s: cannot go on playing %s after the seek\n", PROGRAM,
+                 session->playback.path.c_str());
+    return TUNE_FAILED;
+}
+
+// Ctrl+Z: pause, hand the terminal back in its own settings, stop. Once continued,
+// take the keys again if still in the foreground, and play on if we were playing.
+void suspend(Session* session)
+{
+    TerminalPlayback& playback = session->playback;
+    const bool was_playing = !playback.clock.paused;
+    terminal_playback_pause(&playback);
+    terminal_status_end(&session->status);
+    keys_stop(session);
+    kill(getpid(), SIGSTOP);
+    keys_start(session);
+    if (was_playing)
+        terminal_playback_resume(&playback);
+    status_show(session, false);
+}
+
+// Takes every signal that has arrived. Returns true when one says quit.
+bool signals_take(Session* session)
+{
+    signalfd_siginfo info;
+    while (read(session->signal_fd, &info, sizeof info) == ssize_t(sizeof info)) {
+        const int signal_number = int(info.ssi_signo);
+        if (signal_number == SIGTSTP) {
+            suspend(session);
+        } else if (signal_number == SIGCONT) {
+            // Continued by fg after bg, or by someone else: the keys, if they are ours now.
+            if (session->keys_wanted && !session->keys_on)
+                keys_start(session);
+        } else {
+            session->quit_signal = signal_number;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Acts on the keys that have arrived; returns how the tune's turn ends, or -1 to
+// go on.
+int keys_take(Session* session)
+{
+    uint8_t bytes[64];
+    const ssize_t got = read(STDIN_FILENO, bytes, sizeof bytes);
+    if (got <= 0) {
+        if (got < 0 && (errno == EINTR || errno == EAGAIN))
+            return -1;
+        keys_stop(session); // the terminal has gone: play on without keys
+        return -1;
+    }
+    TerminalPlayback& playback = session->playback;
+    for (ssize_t i = 0; i < got; ++i) {
+        const TerminalKey key = terminal_key_decode(&session->decoder, bytes[i]);
+        switch (key) {
+        case TERMINAL_KEY_PAUSE:
+            if (playback.clock.paused)
+                terminal_playback_resume(&playback);
+            else
+                terminal_playback_pause(&playback);
+            status_show(session, true);
+            break;
+        case TERMINAL_KEY_NEXT:
+            return TUNE_DONE;
+        case TERMINAL_KEY_QUIT:
+            return TUNE_QUIT;
+        case TERMINAL_KEY_BACK:
+        case TERMINAL_KEY_FORWARD: {
+            const int64_t delta = key == TERMINAL_KEY_BACK ? -SEEK_STEP_MS : SEEK_STEP_MS;
+            const TerminalPlaybackResult result = terminal_playback_seek_by(&playback, delta);
+            if (result != TERMINAL_PLAYBACK_OK)
+                return seek_failure(session, result);
+            status_show(session, true);
+            break;
+        }
+        case TERMINAL_KEY_NONE:
+            break;
+        }
+    }
+    return -1;
+}
+
+// The tune's turn, once it plays: the time line, the keys and the signals until
+// the turn ends.
+TuneEnd tune_run(Session* session)
+{
+    TerminalPlayback& playback = session->playback;
+    terminal_status_begin(&session->status, stdout, isatty(STDOUT_FILENO) == 1);
+    for (;;) {
+        status_show(session, false);
+        const uint32_t position = terminal_playback_position_ms(&playback);
+        const int64_t listened = terminal_playback_listened_ms(&playback);
+        const int64_t limit = session->options.limit_ms;
+        if (limit >= 0 && listened >= limit)
+            return TUNE_DONE;
+
+        int timeout = -1; // paused: only a key or a signal changes anything
+        if (!playback.clock.paused) {
+            int64_t wait = session->status.rewrite
+                               ? REDRAW_PERIOD_MS - position % REDRAW_PERIOD_MS
+                               : terminal_status_wait_ms(&session->status, position);
+            if (limit >= 0 && limit - listened < wait)
+                wait = limit - listened;
+            timeout = int(wait);
+        }
+        pollfd fds[2] = {{session->signal_fd, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+        const int ready = poll(fds, session->keys_on ? 2 : 1, timeout);
+        if (ready < 0 && errno != EINTR) {
+            std::fprintf(stderr, "%s: cannot wait for keys and signals: %s\n", PROGRAM,
+                         std::strerror(errno));
+            return TUNE_QUIT;
+        }
+        if (ready <= 0)
+            continue;
+        if ((fds[0].revents & POLLIN) && signals_take(session))
+            return TUNE_QUIT;
+        if (session->keys_on && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
+            const int end = keys_take(session);
+            if (end >= 0)
+                return TuneEnd(end);
+        }
+    }
+}
+
+TuneEnd tune_play(Session* session, const char* path)
+{
+    TerminalPlayback& playback = session->playback;
+    const TerminalPlaybackResult result = terminal_playback_play(&playback, path);
+    if (result == TERMINAL_PLAYBACK_NO_DEVICE) {
+        no_sound_report();
+        return TUNE_NO_SOUND;
+    }
+    if (result == TERMINAL_PLAYBACK_LOAD_FAILED) {
+        std::fprintf(stderr, "%s: cannot load %s: %s\n", PROGRAM, path,
+                     zsid_result_text(playback.load_result));
+        return TUNE_FAILED;
+    }
+    if (result == TERMINAL_PLAYBACK_NO_THREAD) {
+        std::fprintf(stderr, "%s: cannot start the streaming thread for %s\n", PROGRAM, path);
+        return TUNE_FAILED;
+    }
+    const TuneInfo* info = engine_tune_info(playback.engine);
+    std::printf("Title:     %s\nComposer:  %s\nCopyright: %s\n", info->title, info->composer,
+                info->copyright);
+    std::printf("Playing %s (%s)\n", path,
+                session->keys_on ? "space pauses, n next, q quits, left and right arrows seek 10 s"
+                                 : "Ctrl+C stops");
+    std::fflush(stdout);
+    const TuneEnd end = tune_run(session);
+    terminal_playback_close(&playback);
+    terminal_status_end(&session->status);
+    return end;
 }
 
 } // namespace
 
 int terminal_player_main(int argc, char** argv)
 {
-    PlayerOptions options;
-    if (!options_parse(argc, argv, &options)) {
-        std::fprintf(stderr, "usage: %s [--seconds S] FILE\n", PROGRAM);
-        return 2;
+    Session session;
+    if (!options_parse(argc, argv, &session.options))
+        return TERMINAL_PLAYER_BAD_USAGE;
+
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT})
+        sigaddset(&signals, signal_number);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    session.signal_fd = signalfd(-1, &signals, SFD_NONBLOCK | SFD_CLOEXEC);
+    if (session.signal_fd < 0) {
+        std::fprintf(stderr, "%s: cannot receive signals: %s\n", PROGRAM, std::strerror(errno));
+        return TERMINAL_PLAYER_FAILED;
     }
+    session.keys_wanted = terminal_keys_available(STDIN_FILENO);
+    keys_start(&session);
 
-    sigset_t stop_signals;
-    sigemptyset(&stop_signals);
-    sigaddset(&stop_signals, SIGINT);
-    sigaddset(&stop_signals, SIGTERM);
-    sigaddset(&stop_signals, SIGHUP);
-    pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
-
-    SidEngine* engine = nullptr;
-    SoundDevice* device = nullptr;
-    SoundBuffer* buffer = nullptr;
-    if (!sound_open(&engine, &device, &buffer, SOUND_BUFFER_BYTES, nullptr)) {
-        const char* why = sound_api_error_text();
-        std::fprintf(stderr, "%s: no usable sound device%s%s; tarnwell-play --render OUT.wav FILE "
-                             "writes the tune to a file instead\n",
-                     PROGRAM, *why ? ": " : "", why);
-        return 1;
+    int status = TERMINAL_PLAYER_OK;
+    for (const char* path : session.options.tune_paths) {
+        const TuneEnd end = tune_play(&session, path);
+        if (end == TUNE_FAILED)
+            status = TERMINAL_PLAYER_FAILED;
+        if (end == TUNE_NO_SOUND) {
+            status = TERMINAL_PLAYER_NO_SOUND;
+            break;
+        }
+        if (end == TUNE_QUIT)
+            break;
     }
-
-    uint8_t* raw = nullptr;
-    int frame_count = 0;
-    int samples_per_frame = 0;
-    int file_size = 0;
-    const int loaded = zsid_load_file(options.tune_path, &raw, engine, &frame_count,
-                                      &samples_per_frame, &file_size);
-    if (loaded != ZSID_OK) {
-        std::fprintf(stderr, "%s: cannot load %s: %s\n", PROGRAM, options.tune_path,
-                     zsid_result_text(loaded));
-        sound_close(engine, device, buffer, raw);
-        return 1;
-    }
-    const TuneInfo* info = engine_tune_info(engine);
-    std::printf("Title:     %s\nComposer:  %s\nCopyright: %s\n", info->title, info->composer,
-                info->copyright);
-
-    StreamContext context;
-    context.sound_buffer = buffer;
-    context.engine = engine;
-    context.samples_per_frame = samples_per_frame;
-    context.buffer_bytes = SOUND_BUFFER_BYTES;
-    context.write_pos = STREAM_FIRST_WRITE_POS;
-    if (!stream_thread_start(&context)) {
-        std::fprintf(stderr, "%s: cannot start the streaming thread\n", PROGRAM);
-        sound_close(engine, device, buffer, raw);
-        return 1;
-    }
-    std::printf("Playing %s (Ctrl+C stops)\n", options.tune_path);
-    std::fflush(stdout);
-
-    const int signal_number = stop_signal_wait(stop_signals, options.seconds);
-    stream_thread_end(&context);
-    sound_close(engine, device, buffer, raw);
-    if (signal_number)
-        std::printf("Stopped (%s)\n", strsignal(signal_number));
-    return 0;
+    keys_stop(&session);
+    close(session.signal_fd);
+    if (session.quit_signal)
+        std::printf("Stopped (%s)\n", strsignal(session.quit_signal));
+    return status;
 }

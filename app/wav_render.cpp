@@ -18,7 +18,8 @@
 #include <vector>
 
 const char* const WAV_RENDER_USAGE =
-    "       tarnwell-play --render OUT.wav [--frames N | --seconds S] [--force] FILE\n";
+    "       tarnwell-play --render OUT.wav [--frames N | --seconds S | --loops L] [--fade S]\n"
+    "                     [--force] FILE\n";
 
 namespace {
 
@@ -39,7 +40,8 @@ std::string quoted(const char* text)
     return out;
 }
 
-bool parse_frames(const char* text, int64_t* frames)
+// A whole number of decimal digits from minimum to MAX_FRAMES_ARGUMENT.
+bool parse_count(const char* text, int64_t minimum, int64_t* count)
 {
     if (!*text)
         return false;
@@ -48,9 +50,9 @@ bool parse_frames(const char* text, int64_t* frames)
             return false;
     errno = 0;
     const long long value = std::strtoll(text, nullptr, 10);
-    if (errno == ERANGE || value < 1 || value > MAX_FRAMES_ARGUMENT)
+    if (errno == ERANGE || value < minimum || value > MAX_FRAMES_ARGUMENT)
         return false;
-    *frames = value;
+    *count = value;
     return true;
 }
 
@@ -64,6 +66,13 @@ bool parse_seconds(const char* text, double* seconds)
         return false;
     *seconds = value;
     return true;
+}
+
+// Whole samples that cover seconds: a millionth of a sample of slack, so that a
+// duration that is a whole number of samples in decimal does not round up by one.
+int64_t seconds_to_samples(double seconds)
+{
+    return int64_t(std::ceil(seconds * SAMPLE_RATE - 1e-6));
 }
 
 // ---- the temporary file and the signals that must not leave it behind ----
@@ -223,9 +232,10 @@ struct Progress {
 
 // ---- the render ----
 
-// Renders total frames of a loaded engine into the open temporary file; false with
-// errno set when a write fails.
-bool render_frames(SidEngine* engine, int fd, int64_t total, const std::string& out_path)
+// Renders total frames of a loaded engine into the open temporary file, the last
+// fade_samples of them faded out; false with errno set when a write fails.
+bool render_frames(SidEngine* engine, int fd, int64_t total, int64_t fade_samples,
+                   const std::string& out_path)
 {
     FILE* file = fdopen(fd, "wb");
     if (!file) {
@@ -238,12 +248,16 @@ bool render_frames(SidEngine* engine, int fd, int64_t total, const std::string& 
     wav_header_build(header, uint32_t(data_bytes));
     bool ok = std::fwrite(header, 1, sizeof header, file) == sizeof header;
 
+    // The frame is copied out of the engine before the fade touches it.
+    std::vector<int16_t> samples(static_cast<size_t>(count));
     std::vector<uint8_t> bytes(size_t(count) * 2);
+    const int64_t total_samples = total * count;
     Progress progress(isatty(STDERR_FILENO) == 1);
     for (int64_t frame = 0; ok && frame < total; ++frame) {
-        const int16_t* samples = engine_render_frame(engine);
+        std::memcpy(samples.data(), engine_render_frame(engine), samples.size() * 2);
+        wav_render_fade(samples.data(), count, frame * count, total_samples, fade_samples);
         for (int32_t i = 0; i < count; ++i)
-            put_u16(&bytes[size_t(i) * 2], uint16_t(samples[i]));
+            put_u16(&bytes[size_t(i) * 2], uint16_t(samples[size_t(i)]));
         ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
         progress.update(out_path.c_str(), frame + 1, total);
     }
@@ -265,6 +279,7 @@ bool render_frames(SidEngine* engine, int fd, int64_t total, const std::string& 
 // it as out_path.
 int render_to_file(const WavRenderOptions& options, SidEngine* engine, int64_t total)
 {
+    const int64_t fade_samples = wav_render_fade_samples(options.fade);
     const char* out = options.out_path.c_str();
     SignalGuard guard;
     const int fd = temp_create(options.out_path);
@@ -272,7 +287,7 @@ int render_to_file(const WavRenderOptions& options, SidEngine* engine, int64_t t
         std::fprintf(stderr, "%s: cannot create a file next to %s: %s\n", PROGRAM, out, std::strerror(errno));
         return WAV_RENDER_FAILED;
     }
-    if (!render_frames(engine, fd, total, options.out_path)) {
+    if (!render_frames(engine, fd, total, fade_samples, options.out_path)) {
         std::fprintf(stderr, "%s: cannot write %s: %s\n", PROGRAM, out, std::strerror(errno));
         temp_remove();
         return WAV_RENDER_FAILED;
@@ -298,7 +313,8 @@ bool wav_render_parse(int argc, char** argv, WavRenderOptions* options, std::str
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool has_value = i + 1 < argc;
-        if (arg == "--render" || arg == "--frames" || arg == "--seconds") {
+        if (arg == "--render" || arg == "--frames" || arg == "--seconds" || arg == "--loops" ||
+            arg == "--fade") {
             if (!has_value) {
                 *error = arg;
                 *error += " needs a value";
@@ -317,8 +333,28 @@ bool wav_render_parse(int argc, char** argv, WavRenderOptions* options, std::str
                     *error = "--frames given twice";
                     return false;
                 }
-                if (!parse_frames(value, &options->frames)) {
+                if (!parse_count(value, 1, &options->frames)) {
                     *error = "--frames needs a whole number from 1 to 2147483647, not ";
+                    *error += quoted(value);
+                    return false;
+                }
+            } else if (arg == "--loops") {
+                if (options->loops >= 0) {
+                    *error = "--loops given twice";
+                    return false;
+                }
+                if (!parse_count(value, 0, &options->loops)) {
+                    *error = "--loops needs a whole number from 0 to 2147483647, not ";
+                    *error += quoted(value);
+                    return false;
+                }
+            } else if (arg == "--fade") {
+                if (options->fade >= 0) {
+                    *error = "--fade given twice";
+                    return false;
+                }
+                if (!parse_seconds(value, &options->fade)) {
+                    *error = "--fade needs a number of seconds above 0 and at most 1000000, not ";
                     *error += quoted(value);
                     return false;
                 }
@@ -355,25 +391,49 @@ bool wav_render_parse(int argc, char** argv, WavRenderOptions* options, std::str
         *error = "no FILE to render";
         return false;
     }
-    if (options->frames >= 0 && options->seconds >= 0) {
-        *error = "--frames and --seconds cannot be used together";
+    const int lengths = (options->frames >= 0) + (options->seconds >= 0) + (options->loops >= 0);
+    if (lengths > 1) {
+        *error = "--frames, --seconds and --loops cannot be used together";
         return false;
     }
     return true;
 }
 
 int64_t wav_render_frame_total(const WavRenderOptions& options, int32_t frame_count,
-                               int32_t samples_per_frame)
+                               int32_t loop_frame, int32_t samples_per_frame)
 {
     if (options.frames >= 0)
         return options.frames;
     if (options.seconds >= 0) {
-        // A millionth of a sample of slack, so that a duration that is a whole number
-        // of samples in decimal does not round up to one more frame.
-        const int64_t samples = int64_t(std::ceil(options.seconds * SAMPLE_RATE - 1e-6));
+        const int64_t samples = seconds_to_samples(options.seconds);
         return (samples + samples_per_frame - 1) / samples_per_frame;
     }
+    if (options.loops >= 0) {
+        // After frame N - 1 the engine goes on at the loop frame, or at frame 0 when
+        // the loop frame lies past the end.
+        const int64_t loop_start = loop_frame < frame_count ? loop_frame : 0;
+        return frame_count + options.loops * (frame_count - loop_start);
+    }
     return frame_count;
+}
+
+int64_t wav_render_fade_samples(double fade_seconds)
+{
+    return fade_seconds > 0 ? seconds_to_samples(fade_seconds) : 0;
+}
+
+void wav_render_fade(int16_t* samples, int32_t count, int64_t first, int64_t total,
+                     int64_t fade_samples)
+{
+    if (fade_samples <= 0)
+        return;
+    const int64_t fade_start = total - fade_samples;
+    for (int32_t k = 0; k < count; ++k) {
+        const int64_t i = first + k;
+        if (i < fade_start)
+            continue;
+        samples[k] = int16_t(int64_t(samples[k]) * (total - 1 - i) / fade_samples);
+    }
 }
 
 int wav_render_run(const WavRenderOptions& options)
@@ -399,7 +459,8 @@ int wav_render_run(const WavRenderOptions& options)
                      zsid_result_text(result));
         status = WAV_RENDER_FAILED;
     } else {
-        const int64_t total = wav_render_frame_total(options, frame_count, samples_per_frame);
+        const int64_t total =
+            wav_render_frame_total(options, frame_count, engine->loop_frame, samples_per_frame);
         if (uint64_t(total) * uint64_t(samples_per_frame) * 2 > WAV_MAX_DATA_BYTES) {
             std::fprintf(stderr, "%s: %lld frames of %d samples are more than a WAV file can hold (4 GiB)\n",
                          PROGRAM, static_cast<long long>(total), samples_per_frame);

@@ -1,0 +1,61 @@
+// The terminal player's clock: where in the tune the listener is, and how long the
+// tune has been playing.
+//
+// Times are 32-bit millisecond clock values that wrap, as the desktop's clock does;
+// every difference is taken modulo 2^32. The position is the playing time since the
+// tune's first frame: pauses do not count, and a seek sets it to the start of the
+// target frame. The listened time, which --seconds limits, is the time spent
+// playing since the tune was started: pauses do not count, seeks do not move it.
+//
+// The desktop starts its clock 970 ms early only so that its once-a-second redraws
+// fall just after each whole second of playing time; the seconds it shows are the
+// whole seconds of playing time, and so are the seconds shown here.
+//
+// Frames: the position counts frames one after another for ever (the linear frame);
+// the tune plays frames 0 .. N - 1 once and then repeats its loop frame .. N - 1,
+// which is the engine's own order (a loop frame past the end loops to frame 0).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct TerminalClock {
+    uint32_t play_start_time = 0;   // clock value at which the position was 0
+    uint32_t listen_start_time = 0; // clock value at which the listened time was 0
+    uint32_t pause_start_time = 0;  // clock value at the pause, while paused
+    bool paused = false;
+};
+
+// Starts both times at 0, playing.
+void terminal_clock_start(TerminalClock* clock, uint32_t now_ms);
+// Holds both times; does nothing when already paused.
+void terminal_clock_pause(TerminalClock* clock, uint32_t now_ms);
+// Lets both times run on from where they were held; does nothing unless paused.
+void terminal_clock_resume(TerminalClock* clock, uint32_t now_ms);
+// Sets the position to position_ms, paused or not; the listened time stays.
+void terminal_clock_seek(TerminalClock* clock, uint32_t now_ms, uint32_t position_ms);
+
+uint32_t terminal_clock_position_ms(const TerminalClock* clock, uint32_t now_ms);
+uint32_t terminal_clock_listened_ms(const TerminalClock* clock, uint32_t now_ms);
+
+// A loaded tune's frames in time, as the loader reports them.
+struct TuneTimeline {
+    int32_t frame_count = 0;       // N
+    int32_t loop_frame = 0;        // the frame after N - 1 (0 when not below N)
+    int32_t samples_per_frame = 0; // 640 for a 50 Hz tune
+};
+
+// The linear frame playing at position_ms: the whole frames of samples_per_frame
+// samples at SAMPLE_RATE before it.
+int64_t timeline_linear_frame(const TuneTimeline& timeline, uint32_t position_ms);
+// The first whole millisecond of a linear frame (rounded up, so that for frames
+// longer than a millisecond timeline_linear_frame gives the frame back).
+uint32_t timeline_frame_start_ms(const TuneTimeline& timeline, int64_t linear_frame);
+// The tune's frame, 0 .. N - 1, that a linear frame plays.
+int32_t timeline_tune_frame(const TuneTimeline& timeline, int64_t linear_frame);
+// The tune's frame heard at position_ms.
+int32_t timeline_frame_at(const TuneTimeline& timeline, uint32_t position_ms);
+
+// "mm:ss frame F/N" for position_ms, with " paused" after it while paused. Minutes
+// and seconds as the desktop shows them: whole seconds, hours dropped.
+std::string timeline_status_text(const TuneTimeline& timeline, uint32_t position_ms, bool paused);

@@ -1,0 +1,42 @@
+// The terminal player's keys: the terminal in raw mode while the player reads
+// them, and the bytes it sends turned into keys.
+//
+// Raw mode here turns off line editing and echo and reads byte by byte, but keeps
+// the terminal's signal keys, so Ctrl+C, Ctrl+\ and Ctrl+Z still arrive as
+// signals that the player handles like any other. The settings found at the start
+// are put back on every way out: by terminal_keys_restore, at exit(), and from a
+// handler on the signals that end a process by default (a crash, a broken pipe),
+// which then passes the signal on to whatever handled it before.
+//
+// Main thread only, apart from the crash handler, which calls only tcsetattr.
+#pragma once
+
+#include <cstdint>
+
+enum TerminalKey : int {
+    TERMINAL_KEY_NONE = 0, // nothing yet (part of a sequence) or a byte of no meaning
+    TERMINAL_KEY_PAUSE,    // space
+    TERMINAL_KEY_NEXT,     // n
+    TERMINAL_KEY_QUIT,     // q
+    TERMINAL_KEY_BACK,     // left arrow
+    TERMINAL_KEY_FORWARD,  // right arrow
+};
+
+// Decodes one byte at a time; an arrow key is ESC [ D / ESC [ C (or ESC O D / C in
+// the terminal's application cursor mode), and may arrive split across reads.
+struct TerminalKeyDecoder {
+    uint8_t pending = 0; // 0: none; 1: after ESC; 2: after ESC [ or ESC O
+};
+
+TerminalKey terminal_key_decode(TerminalKeyDecoder* decoder, uint8_t byte);
+
+// True when fd is a terminal and this process is in its foreground, so that it may
+// read keys from it and change its settings.
+bool terminal_keys_available(int fd);
+
+// Puts the terminal at fd into raw mode, keeping its settings for restore. False
+// (with nothing changed) when fd is not a terminal or its settings cannot be set.
+bool terminal_keys_raw_begin(int fd);
+
+// Puts the settings back; does nothing when raw mode is off.
+void terminal_keys_restore();
