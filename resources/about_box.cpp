@@ -23,5 +23,5 @@ const DialogControlResource about_controls[] = {
 } // namespace
 
 const DialogResource about_box_resource = {
-    "About Tarnwell", 0, 0, 183, 226, 8, about_controls, 4,
+    "About Tarnwell", 0, 0, 183, 226, about_controls, 4,
 };

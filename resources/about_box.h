@@ -1,11 +1,11 @@
 // DIALOG 106, the About box, as data: its caption, its size and its four controls
 // in template order. Positions and sizes are in dialog units: a quarter of the
-// dialog font's average character width across, an eighth of its height down.
+// dialog font's average character width across, an eighth of its height down
+// (the template's font is an 8-point one; we measure the toolkit's default font).
 #pragma once
 
 #include <cstdint>
 
-constexpr int ABOUT_BOX_RESOURCE_ID = 106;
 constexpr int16_t ABOUT_BUTTON_ID = 1001;
 
 enum DialogControlKind : uint8_t {
@@ -23,7 +23,6 @@ struct DialogControlResource {
 struct DialogResource {
     const char* caption;
     int16_t x, y, width, height;
-    int16_t font_points; // the dialog font's size, which sets the dialog units
     const DialogControlResource* controls;
     int control_count;
 };

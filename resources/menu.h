@@ -4,8 +4,6 @@
 
 #include "resources/command_ids.h"
 
-constexpr int MAIN_MENU_RESOURCE_ID = 101;
-
 struct MenuItemResource {
     const char* text;
     CommandId command_id;

@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <cstdint>
 
-constexpr int SKIN_RESOURCE_ID = 105;
 constexpr int SKIN_WIDTH = 379;
 constexpr int SKIN_HEIGHT = 212;
 

@@ -46,7 +46,9 @@ void on_destroy(GtkWidget*, gpointer data)
     auto* window = static_cast<MainWindow*>(data);
     window_send(window, WINDOW_DESTROY, 0, 0);
     // The widgets are gone (the program's end, or the X window destroyed from outside).
-    *window = MainWindow{nullptr, nullptr, nullptr, nullptr, {}, 0, 0, 0, window->operations};
+    MainWindow forgotten{};
+    forgotten.operations = window->operations;
+    *window = forgotten;
 }
 
 gboolean on_draw(GtkWidget*, cairo_t* cr, gpointer data)
