@@ -1,0 +1,68 @@
+# Shared by the end-to-end scripts of tarnwell-play; sourced, not run.
+#
+# play_lib_init BUILD_DIR NAME: sets build, play (the program), check (the capture
+# helper), work (a fresh folder, removed at exit) and goes into work.
+# fail MESSAGE: counts a failure. play_lib_finish: the summary and exit status.
+# expect STATUS WHAT COMMAND...: runs the command (60 s at most), its output in
+# out and err, and wants that exit status.
+# wait_exit PID SECONDS: waits for a background job; sets exit_status to its
+# status, or to "timeout" after killing it.
+# capture_check CAPTURE MIN_SECONDS FILE: what SDL's disk driver captured must be
+# the offline render of FILE (tests/e2e/play_capture_check.cpp says what may come
+# before and after), with at least MIN_SECONDS of tune in it.
+
+play_lib_init() {
+    build=$(cd "$1" && pwd)
+    play=$build/tarnwell-play
+    check=$build/tests/play_capture_check
+    work=$(mktemp -d "/tmp/$2-XXXXXX")
+    # shellcheck disable=SC2064
+    trap "rm -rf '$work'" EXIT
+    failures=0
+    script_name=$2
+    cd "$work" || exit 1
+}
+
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+expect() {
+    local want=$1 what=$2
+    shift 2
+    timeout 60 "$@" >out 2>err
+    local status=$?
+    [[ $status == "$want" ]] || fail "$what: exit status $status, want $want; stderr: $(cat err)"
+}
+
+wait_exit() {
+    local pid=$1 tries=$(($2 * 100))
+    exit_status=timeout
+    for _ in $(seq "$tries"); do
+        if ! kill -0 "$pid" 2>/dev/null; then
+            wait "$pid"
+            exit_status=$?
+            return
+        fi
+        sleep 0.01
+    done
+    kill -s KILL "$pid"
+    wait "$pid"
+}
+
+capture_check() {
+    local capture=$1 min_seconds=$2 tune=$3
+    rm -f capture-render.wav
+    if ! timeout 60 "$play" --render capture-render.wav --seconds $((min_seconds + 8)) "$tune" 2>render-err; then
+        fail "offline render of $tune: $(cat render-err)"
+        return
+    fi
+    "$check" compare "$capture" capture-render.wav $((min_seconds * 64000)) ||
+        fail "the capture of $tune is not its render"
+}
+
+play_lib_finish() {
+    if ((failures)); then
+        echo "$script_name: $failures failure(s)" >&2
+        exit 1
+    fi
+    echo "$script_name: all checks passed"
+}
