@@ -130,7 +130,8 @@ TerminalPlaybackResult terminal_playback_seek(TerminalPlayback* playback, int64_
         return TERMINAL_PLAYBACK_NO_THREAD;
     }
     playback->playing = true;
-    // Parked at once: its first refill fills the stopped buffer, ready for resume.
+    // Parked at once, before or after its first refill; resume brings the refill
+    // that is due, so the stopped buffer is filled by the time it plays on.
     if (paused)
         stream_thread_pause(&playback->context);
     terminal_clock_seek(&playback->clock, clock_now(playback),
