@@ -1,0 +1,83 @@
+// The terminal player's clock and time line: playing time across pauses, seeks
+// and the 32-bit wrap; which frame of a looping tune plays at a time; the text.
+#include "app/terminal_clock.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// 50 Hz: 640 samples, 20 ms a frame. 60 Hz at timer value 16379: 533 samples.
+constexpr TuneTimeline TUNE_90{90, 30, 640};
+constexpr TuneTimeline TUNE_90_LOOP_PAST_END{90, 200, 640};
+constexpr TuneTimeline TUNE_60HZ{896, 0, 533};
+
+TEST(TerminalClock, PausesCountForNeitherTimeAndSeeksMoveOnlyThePosition)
+{
+    // Starts just below the wrap of the 32-bit clock, which it crosses.
+    const uint32_t t0 = 0xFFFFF000u;
+    TerminalClock clock;
+    terminal_clock_start(&clock, t0);
+    EXPECT_EQ(terminal_clock_position_ms(&clock, t0 + 1500), 1500u);
+    terminal_clock_pause(&clock, t0 + 1500);
+    terminal_clock_pause(&clock, t0 + 2500); // already paused: the first pause stands
+    EXPECT_EQ(terminal_clock_position_ms(&clock, t0 + 9000), 1500u);
+    terminal_clock_seek(&clock, t0 + 9000, 40000); // paused: the time holds at the target
+    EXPECT_EQ(terminal_clock_position_ms(&clock, t0 + 9500), 40000u);
+    terminal_clock_resume(&clock, t0 + 10000);
+    terminal_clock_resume(&clock, t0 + 11000); // not paused: nothing
+    EXPECT_EQ(terminal_clock_position_ms(&clock, t0 + 12000), 42000u);
+    EXPECT_EQ(terminal_clock_listened_ms(&clock, t0 + 12000), 3500u);
+    terminal_clock_seek(&clock, t0 + 12000, 0); // playing: runs on from the target
+    EXPECT_EQ(terminal_clock_position_ms(&clock, t0 + 12250), 250u);
+    EXPECT_EQ(terminal_clock_listened_ms(&clock, t0 + 12250), 3750u);
+}
+
+TEST(TerminalClock, TheFrameHeardFollowsTheLoop)
+{
+    struct Case {
+        TuneTimeline timeline;
+        uint32_t position_ms;
+        int32_t frame;
+    } cases[] = {
+        {TUNE_90, 0, 0},
+        {TUNE_90, 19, 0},
+        {TUNE_90, 20, 1},
+        {TUNE_90, 1799, 89},  // the last frame of the first pass
+        {TUNE_90, 1800, 30},  // then the loop frame
+        {TUNE_90, 2999, 89},  // the loop's last frame
+        {TUNE_90, 3000, 30},  // and the loop again
+        {TUNE_90, 3600000, 60}, // linear frame 180000: 30 + (180000 - 90) mod 60
+        {TUNE_90_LOOP_PAST_END, 1800, 0}, // a loop frame past the end loops to 0
+        {TUNE_90_LOOP_PAST_END, 1820, 1},
+        {TUNE_60HZ, 1000, 60}, // 32000 samples / 533
+        {TUNE_60HZ, 14923, 895},
+        {TUNE_60HZ, 14924, 0}, // 896 * 533 = 477568 samples, exactly 14924 ms: the loop to 0
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.timeline.frame_count << " frames, loop " << c.timeline.loop_frame
+                                        << ", " << c.position_ms << " ms");
+        EXPECT_EQ(timeline_frame_at(c.timeline, c.position_ms), c.frame);
+    }
+}
+
+TEST(TerminalClock, AFrameStartGivesTheFrameBack)
+{
+    for (const TuneTimeline& timeline : {TUNE_90, TUNE_60HZ}) {
+        for (const int64_t frame : {int64_t(0), int64_t(1), int64_t(37), int64_t(895), int64_t(100003)}) {
+            const uint32_t start = timeline_frame_start_ms(timeline, frame);
+            EXPECT_EQ(timeline_linear_frame(timeline, start), frame) << timeline.samples_per_frame;
+            EXPECT_EQ(timeline_linear_frame(timeline, start - (frame > 0)), frame - (frame > 0));
+        }
+    }
+    EXPECT_EQ(timeline_frame_start_ms(TUNE_60HZ, 3), 50u); // 1599 samples: 49.97 ms, rounded up
+}
+
+TEST(TerminalClock, StatusTextShowsWholeSecondsAsTheDesktopDoes)
+{
+    EXPECT_EQ(timeline_status_text(TUNE_90, 0, false), "00:00 frame 0/90");
+    EXPECT_EQ(timeline_status_text(TUNE_90, 999, false), "00:00 frame 49/90");
+    EXPECT_EQ(timeline_status_text(TUNE_90, 61000, true), "01:01 frame 50/90 paused");
+    EXPECT_EQ(timeline_status_text(TUNE_90, 3600000 + 5000, false), "00:05 frame 70/90"); // hours dropped
+}
+
+} // namespace
