@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # tarnwell-play --render: the real program writes a real file, which is checked
 # field by field and sample for sample against engine_render_frame called directly
-# (tests/e2e/render_reference.cpp); then the command's refusals and its clean-up on
-# SIGINT and SIGTERM.
+# (tests/e2e/render_reference.cpp), its lengths (--frames, --seconds, --loops) and
+# its fade (computed here, independently, with awk); then the command's refusals
+# and its clean-up on SIGINT and SIGTERM.
 # usage: render.sh BUILD_DIR [SOURCE_DIR]
 set -uo pipefail
 build=$(cd "$1" && pwd)
@@ -18,10 +19,12 @@ u16() { od -An -tu2 --endian=little -j "$1" -N2 "$2" | tr -d ' '; }
 u32() { od -An -tu4 --endian=little -j "$1" -N4 "$2" | tr -d ' '; }
 tag() { dd if="$2" bs=1 skip="$1" count=4 2>/dev/null; }
 
-# check_wav WAV FRAMES: a 16-bit mono 32000 Hz PCM WAV holding exactly the first
-# FRAMES frames (640 samples each) of the reference render.
+# check_wav WAV FRAMES [FADE_SAMPLES]: a 16-bit mono 32000 Hz PCM WAV holding
+# exactly the first FRAMES frames (640 samples each) of the reference render, the
+# last FADE_SAMPLES of them faded out: sample i of n, from n - FADE_SAMPLES on,
+# times (n - 1 - i) / FADE_SAMPLES, truncated toward zero.
 check_wav() {
-    local wav=$1 frames=$2 data=$(($2 * 640 * 2))
+    local wav=$1 frames=$2 fade=${3:-0} data=$(($2 * 640 * 2))
     local got="RIFF=$(tag 0 "$wav") size=$(u32 4 "$wav") $(tag 8 "$wav") [$(tag 12 "$wav")]"
     got+=" fmt=$(u32 16 "$wav") pcm=$(u16 20 "$wav") channels=$(u16 22 "$wav")"
     got+=" rate=$(u32 24 "$wav") bytes/s=$(u32 28 "$wav") align=$(u16 32 "$wav") bits=$(u16 34 "$wav")"
@@ -29,8 +32,19 @@ check_wav() {
     local want="RIFF=RIFF size=$((36 + data)) WAVE [fmt ] fmt=16 pcm=1 channels=1"
     want+=" rate=32000 bytes/s=64000 align=2 bits=16 data=$data file=$((44 + data))"
     [[ $got == "$want" ]] || fail "$wav header: got '$got', want '$want'"
-    cmp -s <(tail -c +45 "$wav") <(head -c "$data" "$work/reference.raw") ||
-        fail "$wav: samples differ from engine_render_frame"
+    if ((fade == 0)); then
+        cmp -s <(tail -c +45 "$wav") <(head -c "$data" "$work/reference.raw") ||
+            fail "$wav: samples differ from engine_render_frame"
+        return
+    fi
+    head -c "$data" "$work/reference.raw" | od -An -v -td2 -w2 --endian=little |
+        awk -v n=$((data / 2)) -v f="$fade" '{ i = NR - 1; s = $1
+            if (i >= n - f) s = int(s * (n - 1 - i) / f)
+            print s }' >"$work/want.txt"
+    tail -c +45 "$wav" | od -An -v -td2 -w2 --endian=little | awk '{ print $1 }' >"$work/got.txt"
+    cmp -s "$work/want.txt" "$work/got.txt" ||
+        fail "$wav: samples differ from engine_render_frame faded over $fade samples: $(
+            diff "$work/want.txt" "$work/got.txt" | head -n 4 | tr '\n' ' ')"
 }
 
 # expect STATUS WHAT COMMAND...: runs the command, output in $work/out and $work/err.
@@ -42,8 +56,9 @@ expect() {
     [[ $status == "$want" ]] || fail "$what: exit status $status, want $want; stderr: $(cat "$work/err")"
 }
 
-# A 90-frame tune that loops to frame 30; 200 frames of reference cross the loop twice.
-"$reference" "$work/tune.zsid" "$work/reference.raw" 90 200 || { echo "FAIL: reference" >&2; exit 1; }
+# A 90-frame tune that loops to frame 30; 300 frames of reference cross the loop
+# four times.
+"$reference" "$work/tune.zsid" "$work/reference.raw" 90 300 || { echo "FAIL: reference" >&2; exit 1; }
 cd "$work"
 
 # The render itself.
@@ -56,6 +71,22 @@ check_wav c.wav 100 # exactly 100 frames, not one more
 expect 0 "--seconds 1.01" "$play" --render d.wav --seconds 1.01 tune.zsid
 check_wav d.wav 51 # 50.5 frames: the whole frames that cover them
 [[ ! -s err ]] || fail "a render to a file printed on stderr: $(cat err)"
+
+# One pass and L repeats of the looped part (frames 30 to 89), unfaded.
+expect 0 "--loops 0" "$play" --render l0.wav --loops 0 tune.zsid
+check_wav l0.wav 90
+expect 0 "--loops 3" "$play" --render l3.wav --loops 3 tune.zsid
+check_wav l3.wav 270
+# The fade: over the last S seconds of any length, and over a whole file that is
+# shorter than it.
+expect 0 "--loops 1 --fade 0.5" "$play" --render f1.wav --loops 1 --fade 0.5 tune.zsid
+check_wav f1.wav 150 16000
+expect 0 "--fade 1.3 alone" "$play" --render f2.wav --fade 1.3 tune.zsid
+check_wav f2.wav 90 41600
+expect 0 "--frames 40 --fade 2" "$play" --render f3.wav --frames 40 --fade 2 tune.zsid
+check_wav f3.wav 40 64000
+expect 0 "--seconds 1.01 --fade 0.00001" "$play" --render f4.wav --seconds 1.01 --fade 0.00001 tune.zsid
+check_wav f4.wav 51 1
 
 # An existing OUT is kept without --force and replaced with it.
 cp a.wav keep.wav
@@ -92,6 +123,10 @@ bad_args=(
     "--render e.wav --frames 5 --frames 6 tune.zsid"
     "--render e.wav --loud tune.zsid"
     "--render e.wav tune.zsid tune.zsid"
+    "--render e.wav --loops -1 tune.zsid"
+    "--render e.wav --loops 2 --frames 5 tune.zsid"
+    "--render e.wav --fade 0 tune.zsid"
+    "--render e.wav --fade"
 )
 for args in "${bad_args[@]}"; do
     # shellcheck disable=SC2086
