@@ -1,7 +1,47 @@
 #!/usr/bin/env bash
 # The main job: install what is missing, build, and play the bundled demo tune.
+#
+# On a terminal the player is interactive (space pauses, the arrows seek, q quits);
+# otherwise it plays the tune once through and ends. Where no sound device can be
+# opened (tarnwell-play's exit status 3), the demo is written to build/demo.wav
+# instead: one pass and one more of its looped part, faded out over 5 seconds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 echo "Built under build/."
+
+play=build/tarnwell-play
+demo=examples/demo.zsid
+wav=build/demo.wav
+errors=$(mktemp)
+trap 'rm -f "$errors"' EXIT
+
+if [[ -t 0 ]]; then
+    arguments=("$demo")
+else
+    # One pass: frames times samples per frame, at 32000 samples per second.
+    seconds=$(build/zsid info "$demo" | awk -F': ' '
+        $1 == "frames" { frames = $2 }
+        $1 == "samples per frame" { samples = $2 }
+        END { if (frames && samples) printf "%.3f", frames * samples / 32000 }')
+    [[ -n $seconds ]] || { echo "demo.sh: cannot read the length of $demo" >&2; exit 1; }
+    arguments=(--seconds "$seconds" "$demo")
+fi
+
+status=0
+"$play" "${arguments[@]}" 2>"$errors" || status=$?
+# The sound library's own lines about a missing card say nothing that ours do not.
+grep -v '^ALSA lib ' "$errors" >&2 || true
+case $status in
+0) ;;
+3)
+    echo "No sound output on this machine: rendering the demo to a WAV file instead."
+    "$play" --render "$wav" --loops 1 --fade 5 --force "$demo"
+    echo "The demo is in $PWD/$wav (16-bit mono, 32000 Hz)."
+    ;;
+*)
+    echo "demo.sh: tarnwell-play ended with status $status" >&2
+    exit "$status"
+    ;;
+esac
