@@ -7,7 +7,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick fonts-dejavu-core
   clang-14 libclang-rt-14-dev
-  x11-utils groff-base
+  x11-utils groff-base twm
 )
 missing=()
 for p in "${packages[@]}"; do

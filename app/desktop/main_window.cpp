@@ -1,6 +1,9 @@
 #include "app/desktop/main_window.h"
 
+#include "app/desktop/display.h"
 #include "resources/menu.h"
+
+#include <gdk/gdkx.h>
 
 namespace {
 
@@ -81,11 +84,47 @@ GtkWidget* menu_bar_create(MainWindow* window)
     return bar;
 }
 
-// The display fills the client area: the outer size less the frame and the menu bar.
+// The client area is the outer size less the frame and the menu bar; the display
+// and the buttons are clipped to it, whatever their own sizes.
 void client_size_apply(MainWindow* window)
 {
-    gtk_widget_set_size_request(window->display, MAIN_WINDOW_OUTER_WIDTH - window->frame_width,
+    gtk_widget_set_size_request(window->client, MAIN_WINDOW_OUTER_WIDTH - window->frame_width,
                                 MAIN_WINDOW_OUTER_HEIGHT - window->frame_height - window->menu_height);
+}
+
+// The X border of the window manager's frame window: drawn around the frame, so
+// part of the outer size, but left out when the toolkit measures the frame from
+// the window tree (a manager that publishes its frame extents draws no X border).
+int frame_border_x11(GdkWindow* gdk_window, const GdkRectangle& frame)
+{
+    if (!GDK_IS_X11_WINDOW(gdk_window))
+        return 0;
+    Display* display = GDK_WINDOW_XDISPLAY(gdk_window);
+    Window child = GDK_WINDOW_XID(gdk_window);
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    // Up to the ancestor that is a child of the root: the frame, if there is one.
+    for (;;) {
+        if (!XQueryTree(display, child, &root, &parent, &children, &count))
+            return 0;
+        if (children)
+            XFree(children);
+        if (parent == root || !parent)
+            break;
+        child = parent;
+    }
+    int x = 0;
+    int y = 0;
+    unsigned width = 0;
+    unsigned height = 0;
+    unsigned border = 0;
+    unsigned depth = 0;
+    if (!XGetGeometry(display, child, &root, &x, &y, &width, &height, &border, &depth))
+        return 0;
+    bool measured_from_tree = static_cast<int>(width) == frame.width && static_cast<int>(height) == frame.height;
+    return measured_from_tree ? static_cast<int>(border) : 0;
 }
 
 // A window manager may add its frame, or change it, after the window is shown;
@@ -98,8 +137,9 @@ gboolean on_configure(GtkWidget* widget, GdkEvent*, gpointer data)
         return FALSE;
     GdkRectangle frame;
     gdk_window_get_frame_extents(gdk_window, &frame);
-    int frame_width = frame.width - gdk_window_get_width(gdk_window);
-    int frame_height = frame.height - gdk_window_get_height(gdk_window);
+    int border = frame_border_x11(gdk_window, frame);
+    int frame_width = frame.width + 2 * border - gdk_window_get_width(gdk_window);
+    int frame_height = frame.height + 2 * border - gdk_window_get_height(gdk_window);
     if (frame_width >= 0 && frame_height >= 0 &&
         (frame_width != window->frame_width || frame_height != window->frame_height)) {
         window->frame_width = frame_width;
@@ -131,13 +171,17 @@ void main_window_create(MainWindow* window, const WindowOperations* operations)
     int minimum_height = 0;
     gtk_widget_get_preferred_height(window->menu_bar, &minimum_height, &window->menu_height);
 
-    window->client = gtk_fixed_new();
+    // A layout rather than a fixed container: it asks for no more room than it is
+    // given, so a tall frame shrinks the client area and clips what lies below.
+    window->client = gtk_layout_new(nullptr, nullptr);
     gtk_box_pack_start(GTK_BOX(column), window->client, FALSE, FALSE, 0);
-
-    // The display first, so that the buttons are drawn over it.
-    window->display = gtk_drawing_area_new();
-    gtk_fixed_put(GTK_FIXED(window->client), window->display, 0, 0);
     client_size_apply(window);
+
+    // The display first, so that the buttons are drawn over it. It is the size of
+    // the whole off-screen picture; the client area cuts off its overhang.
+    window->display = gtk_drawing_area_new();
+    gtk_widget_set_size_request(window->display, DISPLAY_WIDTH, DISPLAY_HEIGHT);
+    gtk_layout_put(GTK_LAYOUT(window->client), window->display, 0, 0);
     g_signal_connect(window->display, "draw", G_CALLBACK(on_draw), window);
 
     GtkCssProvider* css = gtk_css_provider_new();
@@ -148,7 +192,7 @@ void main_window_create(MainWindow* window, const WindowOperations* operations)
         gtk_style_context_add_provider(gtk_widget_get_style_context(button), GTK_STYLE_PROVIDER(css),
                                        GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
         gtk_widget_set_size_request(button, resource.width, resource.height);
-        gtk_fixed_put(GTK_FIXED(window->client), button, resource.x, resource.y);
+        gtk_layout_put(GTK_LAYOUT(window->client), button, resource.x, resource.y);
         command_id_set(button, resource.id);
         g_signal_connect(button, "clicked", G_CALLBACK(on_command), window);
         window->buttons[i] = button;

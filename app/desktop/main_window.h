@@ -19,8 +19,8 @@ constexpr int COMMAND_BUTTON_COUNT = 4;
 struct MainWindow {
     GtkWidget* window;   // the top-level window; null once destroyed
     GtkWidget* menu_bar;
-    GtkWidget* client;   // the client area below the menu bar (a GtkFixed)
-    GtkWidget* display;  // the painted display, at client (0, 0), under the buttons
+    GtkWidget* client;   // the client area below the menu bar (a GtkLayout)
+    GtkWidget* display;  // the painted display, 300 x 200 at client (0, 0), under the buttons
     GtkWidget* buttons[COMMAND_BUTTON_COUNT]; // Play, Stop, Pause, Load
     int menu_height;     // the menu bar's height in pixels, read from the toolkit
     int frame_width;     // the window manager's frame, left + right; 0 without one

@@ -88,8 +88,10 @@ TEST_F(GuiMainWindow, OuterSizeTitleAndNoResizing)
     EXPECT_GT(menu.height, 10);
     EXPECT_EQ(window.menu_height, menu.height);
     EXPECT_EQ(client.y, menu.height); // the client area starts below the menu bar
-    EXPECT_EQ(display.width, 300);
-    EXPECT_EQ(display.height, 200 - menu.height);
+    EXPECT_EQ(client.width, 300);
+    EXPECT_EQ(client.height, 200 - menu.height);
+    EXPECT_EQ(display.width, 300); // the whole picture, clipped by the client area
+    EXPECT_EQ(display.height, 200);
 }
 
 TEST_F(GuiMainWindow, ButtonsSitAtTheirClientPositionsAndSizes)
