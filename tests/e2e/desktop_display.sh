@@ -20,7 +20,7 @@ sleep 1
 shot playing1
 strings_show_skin "$work/playing1.png" && fail "a second after Return the tune's strings are not shown"
 labels_show_skin "$work/playing1.png" && fail "while playing the labels are missing"
-sleep 2.2 # the display repaints the time only in the first 30 ms of each second
+sleep 2.6 # the time is repainted only in the first 30 ms of each second: wait for two
 shot playing2
 times_equal "$work/playing1.png" "$work/playing2.png" && fail "the time does not run"
 cp "$work/playing2.png" "$shots/window-playing.png"
@@ -33,7 +33,7 @@ shot paused2
 times_equal "$work/paused1.png" "$work/paused2.png" || fail "Pause does not hold the time"
 strings_show_skin "$work/paused2.png" && fail "the strings vanish while paused"
 click_button 2 # resume
-sleep 1.5
+sleep 2.5
 shot resumed
 times_equal "$work/paused2.png" "$work/resumed.png" && fail "Pause again does not resume the time"
 
