@@ -109,11 +109,14 @@ TerminalPlaybackResult terminal_playback_seek(TerminalPlayback* playback, int64_
     if (!sound_open(&playback->engine, &playback->device, &playback->buffer, SOUND_BUFFER_BYTES, nullptr)) {
         std::free(playback->raw);
         playback->raw = nullptr;
+        playback->file_size = 0;
         return TERMINAL_PLAYBACK_NO_DEVICE;
     }
-    // sound_open starts the buffer at once; a paused playback stays silent.
-    if (paused)
-        sound_buffer_stop(playback->buffer);
+    // sound_open starts the buffer at once. It stands still while the engine
+    // catches up: playing on, its cursor would pass byte 4096, where the first
+    // frame goes, during a long render, and the listener would hear the ring's
+    // silence go round once more before the tune.
+    sound_buffer_stop(playback->buffer);
     int frame_count = 0;
     int samples_per_frame = 0;
     const int result = zsid_open(playback->engine, playback->raw, size_t(playback->file_size),
@@ -130,10 +133,12 @@ TerminalPlaybackResult terminal_playback_seek(TerminalPlayback* playback, int64_
         return TERMINAL_PLAYBACK_NO_THREAD;
     }
     playback->playing = true;
-    // Parked at once, before or after its first refill; resume brings the refill
-    // that is due, so the stopped buffer is filled by the time it plays on.
+    // Paused, the thread is parked at once, before or after its first refill;
+    // resume brings the refill that is due, then plays the buffer.
     if (paused)
         stream_thread_pause(&playback->context);
+    else
+        sound_buffer_play(playback->buffer, 0, 0, DSBPLAY_LOOPING);
     terminal_clock_seek(&playback->clock, clock_now(playback),
                         timeline_frame_start_ms(playback->timeline, linear_frame));
     return TERMINAL_PLAYBACK_OK;

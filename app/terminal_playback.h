@@ -9,10 +9,11 @@
 // from the old position, and a tune's state at a frame depends on every frame
 // before it. So a seek ends the thread and closes the device, then opens a fresh
 // device and a fresh engine, loads the tune again from the file bytes read at the
-// start, renders silently from frame 0 up to the target (the engine runs about
-// 2000 times faster than real time) and starts a new thread. The main thread
-// renders only while no streaming thread exists, so the two never share the
-// engine.
+// start, renders silently from frame 0 up to the target and starts a new thread.
+// The engine renders over a thousand times faster than real time, so a seek to
+// one minute in takes about a tenth of a second, to ten minutes about half a
+// second. The main thread renders only while no streaming thread exists, so the
+// two never share the engine.
 //
 // Main thread only, apart from the streaming thread that the record starts.
 #pragma once

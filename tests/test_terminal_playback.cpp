@@ -15,9 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -157,6 +159,33 @@ TEST_F(ThreadTerminalPlayback, SeekWhilePausedStaysPausedAtTheTarget)
     const std::vector<uint8_t> frames = stream_frames();
     EXPECT_EQ(sound_test_advance(FRAME_BYTES), FRAME_BYTES); // playing again
     EXPECT_TRUE(frames == reference_frames(650));
+}
+
+// The buffer plays 64 bytes a millisecond, as a sound card would, while a seek
+// renders its way to the tune's seventh minute: when the seek returns, the new
+// stream's first frame at byte 4096 must still be ahead of the play cursor, so the
+// tune goes on at once and not after another silent trip round the ring.
+TEST_F(ThreadTerminalPlayback, AFarSeekStillHasItsFirstFrameAhead)
+{
+    ASSERT_EQ(terminal_playback_play(&playback, path.c_str()), TERMINAL_PLAYBACK_OK);
+    stream_started();
+    std::atomic<bool> seeking{true};
+    std::thread card([&] {
+        while (seeking.load()) {
+            sound_test_advance(64);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    const auto start = std::chrono::steady_clock::now();
+    const TerminalPlaybackResult result = terminal_playback_seek(&playback, 20000);
+    seeking = false;
+    card.join();
+    const auto took = std::chrono::steady_clock::now() - start;
+    ASSERT_EQ(result, TERMINAL_PLAYBACK_OK);
+    ASSERT_GT(took, std::chrono::milliseconds(64)) << "the render was too quick to show anything";
+    uint32_t cursor = 0;
+    ASSERT_EQ(sound_buffer_get_current_position(playback.buffer, &cursor, nullptr), SOUND_OK);
+    EXPECT_LT(cursor, STREAM_FIRST_WRITE_POS);
 }
 
 // The position follows the playing time and the seeks; the listened time that
