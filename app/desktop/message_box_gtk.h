@@ -1,10 +1,9 @@
 // The desktop player's message box and open-file dialog, installed into the
 // message-box seam and the player's seam.
 //
-// Both have no owner window, like the boxes of the system being modelled: the main
-// window stays usable while they are up, and commands can arrive nested. Each runs
-// in a window group of its own, because running a dialog makes it modal for its
-// whole group.
+// Both have no owner window: the main window stays usable while they are up, and
+// commands can arrive nested. Each runs in a window group of its own, because
+// running a dialog makes it modal for its whole group.
 #pragma once
 
 #include <string>
