@@ -93,6 +93,7 @@ enum TuneEnd {
     TUNE_QUIT,      // q or a stop signal: no more tunes
     TUNE_FAILED,    // it did not load or could not start; go on with the next
     TUNE_NO_SOUND,  // no sound device: no tune can play
+    TUNE_BROKEN,    // the player itself cannot go on (it has said why)
 };
 
 struct Session {
@@ -254,7 +255,7 @@ TuneEnd tune_run(Session* session)
         if (ready < 0 && errno != EINTR) {
             std::fprintf(stderr, "%s: cannot wait for keys and signals: %s\n", PROGRAM,
                          std::strerror(errno));
-            return TUNE_QUIT;
+            return TUNE_BROKEN;
         }
         if (ready <= 0)
             continue;
@@ -324,6 +325,10 @@ int terminal_player_main(int argc, char** argv)
         const TuneEnd end = tune_play(&session, path);
         if (end == TUNE_FAILED)
             status = TERMINAL_PLAYER_FAILED;
+        if (end == TUNE_BROKEN) {
+            status = TERMINAL_PLAYER_FAILED;
+            break;
+        }
         if (end == TUNE_NO_SOUND) {
             status = TERMINAL_PLAYER_NO_SOUND;
             break;
