@@ -2,8 +2,9 @@
 # Tunes that do not load, in the desktop player: a wrong magic shows "Failed to read
 # zSID" and then "Unknown format. \nFile might be damaged?", a bad version "Failed to
 # read zSID" and then "Bad version of zsid-file.", each box titled "Error!" and
-# photographed against the same box drawn with the expected text. Afterwards the
-# display shows its labels only, and Stop does nothing.
+# photographed against the same box drawn with the expected text. While a box is
+# up the main window takes commands. Afterwards the display shows its labels only,
+# and Stop does nothing.
 # usage: desktop_errors.sh BUILD_DIR SOURCE_DIR
 source "$(dirname "$0")/desktop_lib.sh"
 reference=$build/tests/message_box_reference
@@ -74,6 +75,18 @@ sleep 0.5
 wait_window "Error!" 1 >/dev/null && fail "wrong magic: a third box"
 
 load_file "$work/version.zsid"
+# While a box is up the main window stays usable: Help, About opens over it.
+wait_window "Error!" 5 >/dev/null
+xdotool mousemove --window "$window" 150 $((menu + 80))
+xdotool key alt+h
+sleep 0.5
+xdotool key Return
+if about=$(wait_window "About Tarnwell" 5); then
+    xdotool windowfocus --sync "$about" key Escape
+    wait_gone "$about" || fail "the About box over a message box does not close"
+else
+    fail "the main window takes no commands while a message box is up"
+fi
 box_check version-1 "Failed to read zSID"
 box_check version-2 "Bad version of zsid-file."
 sleep 0.5
