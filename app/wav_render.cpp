@@ -2,6 +2,7 @@
 
 #include "engine/engine.h"
 #include "engine/tables.h"
+#include "platform/byte_order.h"
 #include "tune/zsid.h"
 
 #include <cerrno>
@@ -174,33 +175,21 @@ bool temp_publish(const std::string& out_path, bool force)
 
 // ---- WAV ----
 
-void put_u16(uint8_t* p, uint32_t v)
-{
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-
-void put_u32(uint8_t* p, uint32_t v)
-{
-    put_u16(p, v);
-    put_u16(p + 2, v >> 16);
-}
-
 // RIFF/WAVE with one PCM format chunk (mono, 16-bit, SAMPLE_RATE) and one data chunk.
 void wav_header_build(uint8_t* header, uint32_t data_bytes)
 {
     std::memcpy(header, "RIFF", 4);
-    put_u32(header + 4, 36 + data_bytes);
+    le32_write(header + 4, 36 + data_bytes);
     std::memcpy(header + 8, "WAVEfmt ", 8);
-    put_u32(header + 16, 16);              // format chunk size
-    put_u16(header + 20, 1);               // PCM
-    put_u16(header + 22, 1);               // channels
-    put_u32(header + 24, SAMPLE_RATE);     // sample rate
-    put_u32(header + 28, SAMPLE_RATE * 2); // bytes per second
-    put_u16(header + 32, 2);               // bytes per sample frame
-    put_u16(header + 34, 16);              // bits per sample
+    le32_write(header + 16, 16);              // format chunk size
+    le16_write(header + 20, 1);               // PCM
+    le16_write(header + 22, 1);               // channels
+    le32_write(header + 24, SAMPLE_RATE);     // sample rate
+    le32_write(header + 28, SAMPLE_RATE * 2); // bytes per second
+    le16_write(header + 32, 2);               // bytes per sample frame
+    le16_write(header + 34, 16);              // bits per sample
     std::memcpy(header + 36, "data", 4);
-    put_u32(header + 40, data_bytes);
+    le32_write(header + 40, data_bytes);
 }
 
 // ---- progress ----
@@ -257,7 +246,7 @@ bool render_frames(SidEngine* engine, int fd, int64_t total, int64_t fade_sample
         std::memcpy(samples.data(), engine_render_frame(engine), samples.size() * 2);
         wav_render_fade(samples.data(), count, frame * count, total_samples, fade_samples);
         for (int32_t i = 0; i < count; ++i)
-            put_u16(&bytes[size_t(i) * 2], uint16_t(samples[size_t(i)]));
+            le16_write(&bytes[size_t(i) * 2], uint16_t(samples[size_t(i)]));
         ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
         progress.update(out_path.c_str(), frame + 1, total);
     }

@@ -8,6 +8,7 @@
 #include "tune/zsid.h"
 
 #include "engine/engine.h"
+#include "platform/byte_order.h"
 #include "platform/message_box.h"
 
 #include <zlib.h>
@@ -19,19 +20,9 @@
 
 namespace {
 
-uint32_t read_u32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
 int32_t read_i32(const uint8_t* p)
 {
-    return static_cast<int32_t>(read_u32(p));
-}
-
-uint16_t read_u16(const uint8_t* p)
-{
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
+    return static_cast<int32_t>(le32_read(p));
 }
 
 // Inflates raw[4 ..] into image (image_size bytes). Returns ZSID_OK when the image
@@ -85,8 +76,8 @@ bool sample_triggers_fit(const uint8_t* image, uint64_t column, int64_t frame_co
         const uint8_t* entry = image + column + 7 * frame;
         if (entry[0] < 240)
             continue;
-        const uint32_t start = read_u16(entry + 1);
-        const uint32_t end = read_u16(entry + 3);
+        const uint32_t start = le16_read(entry + 1);
+        const uint32_t end = le16_read(entry + 3);
         if (start >= data_bytes || end > data_bytes)
             return false;
     }
@@ -120,7 +111,7 @@ int zsid_check(const uint8_t* image, uint32_t image_size)
         !sample_triggers_fit(image, uint64_t(data_offset + 25 * frame_count), frame_count,
                              uint64_t(int64_t(image_size) - columns_end)))
         return ZSID_BAD_SAMPLE;
-    const int32_t frame_cycles = (flags & 0x02) ? FRAME_CYCLES_50HZ : read_u16(image + 19);
+    const int32_t frame_cycles = (flags & 0x02) ? FRAME_CYCLES_50HZ : le16_read(image + 19);
     if (frame_cycles * SAMPLE_RATE / CHIP_CLOCK == 0)
         return ZSID_BAD_TIMER;
     return ZSID_OK;
@@ -157,7 +148,7 @@ int zsid_parse(SidEngine* engine, const uint8_t* raw, size_t raw_size)
 {
     if (raw_size < 4)
         return ZSID_TOO_SHORT;
-    const uint32_t image_size = read_u32(raw);
+    const uint32_t image_size = le32_read(raw);
     if (image_size == 0 || image_size > ZSID_MAX_IMAGE_BYTES)
         return ZSID_BAD_SIZE;
     uint8_t* image = static_cast<uint8_t*>(std::malloc(image_size));
@@ -186,7 +177,7 @@ int zsid_parse(SidEngine* engine, const uint8_t* raw, size_t raw_size)
     engine->frame_count = read_i32(image + 10);
     engine->loop_frame = read_i32(image + 14);
     const uint8_t flags = image[18];
-    const int32_t frame_cycles = (flags & 0x02) ? FRAME_CYCLES_50HZ : read_u16(image + 19);
+    const int32_t frame_cycles = (flags & 0x02) ? FRAME_CYCLES_50HZ : le16_read(image + 19);
     engine->has_samples = (flags & 0x01) ? 1 : 0;
 
     // Start delays: (i + s) steps of 2048 chip cycles in output samples. The product

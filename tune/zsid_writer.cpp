@@ -1,5 +1,7 @@
 #include "tune/zsid_writer.h"
 
+#include "platform/byte_order.h"
+
 #include <zlib.h>
 
 #include <cstdio>
@@ -7,26 +9,9 @@
 
 namespace {
 
-void put_u16(uint8_t* p, uint32_t v)
-{
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-
-void put_u32(uint8_t* p, uint32_t v)
-{
-    put_u16(p, v);
-    put_u16(p + 2, v >> 16);
-}
-
-uint16_t get_u16(const uint8_t* p)
-{
-    return uint16_t(p[0] | p[1] << 8);
-}
-
 int32_t get_i32(const uint8_t* p)
 {
-    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+    return int32_t(le32_read(p));
 }
 
 // memcpy that accepts the null data() of an empty vector.
@@ -47,12 +32,12 @@ std::vector<uint8_t> zsid_image_build(const ZsidTune& tune)
     std::vector<uint8_t> image(data + (samples ? 32 : 25) * n + tune.sample_data.size());
     uint8_t* p = image.data();
     std::memcpy(p, "ZSID", 4);
-    put_u16(p + 4, tune.version);
-    put_u32(p + 6, uint32_t(data));
-    put_u32(p + 10, uint32_t(n));
-    put_u32(p + 14, uint32_t(tune.loop_frame));
+    le16_write(p + 4, tune.version);
+    le32_write(p + 6, uint32_t(data));
+    le32_write(p + 10, uint32_t(n));
+    le32_write(p + 14, uint32_t(tune.loop_frame));
     p[18] = tune.flags;
-    put_u16(p + 19, tune.timer);
+    le16_write(p + 19, tune.timer);
     size_t at = 21;
     for (const std::string* s : {&tune.title, &tune.composer, &tune.copyright}) {
         put_bytes(p + at, s->data(), s->size());
@@ -65,21 +50,21 @@ std::vector<uint8_t> zsid_image_build(const ZsidTune& tune)
             uint8_t* block = p + data + 7 * n * v;
             const ZsidVoiceFrame& voice = f.voices[v];
             block[k] = voice.control;
-            put_u16(block + n + 2 * k, voice.frequency);
-            put_u16(block + 3 * n + 2 * k, voice.pulse);
+            le16_write(block + n + 2 * k, voice.frequency);
+            le16_write(block + 3 * n + 2 * k, voice.pulse);
             block[5 * n + 2 * k] = voice.attack_decay;
             block[5 * n + 2 * k + 1] = voice.sustain_release;
         }
         uint8_t* filter = p + data + 21 * n + 4 * k;
-        put_u16(filter, f.cutoff);
+        le16_write(filter, f.cutoff);
         filter[2] = f.mode;
         filter[3] = f.routing;
         if (samples) {
             uint8_t* s = p + data + 25 * n + 7 * k;
             s[0] = f.sample_command;
-            put_u16(s + 1, f.sample_start);
-            put_u16(s + 3, f.sample_end);
-            put_u16(s + 5, f.sample_period);
+            le16_write(s + 1, f.sample_start);
+            le16_write(s + 3, f.sample_end);
+            le16_write(s + 5, f.sample_period);
         }
     }
     put_bytes(p + data + (samples ? 32 : 25) * n, tune.sample_data.data(), tune.sample_data.size());
@@ -90,7 +75,7 @@ std::vector<uint8_t> zsid_file_build(const std::vector<uint8_t>& image)
 {
     uLongf packed = compressBound(uLong(image.size()));
     std::vector<uint8_t> file(4 + packed);
-    put_u32(file.data(), uint32_t(image.size()));
+    le32_write(file.data(), uint32_t(image.size()));
     compress2(file.data() + 4, &packed, image.data(), uLong(image.size()), Z_BEST_COMPRESSION);
     file.resize(4 + packed);
     return file;
@@ -111,12 +96,12 @@ bool zsid_image_read(const uint8_t* image, size_t image_size, ZsidTune* tune)
     if (image_size < 24 || std::memcmp(image, "ZSID", 4) != 0)
         return false;
     *tune = ZsidTune{};
-    tune->version = get_u16(image + 4);
+    tune->version = le16_read(image + 4);
     const int64_t data = get_i32(image + 6);
     const int64_t n = get_i32(image + 10);
     tune->loop_frame = get_i32(image + 14);
     tune->flags = image[18];
-    tune->timer = get_u16(image + 19);
+    tune->timer = le16_read(image + 19);
     size_t at = 21;
     for (std::string* s : {&tune->title, &tune->composer, &tune->copyright}) {
         const void* nul = std::memchr(image + at, 0, image_size - at);
@@ -137,21 +122,21 @@ bool zsid_image_read(const uint8_t* image, size_t image_size, ZsidTune* tune)
             const uint8_t* block = image + data + 7 * n * v;
             ZsidVoiceFrame& voice = f.voices[v];
             voice.control = block[k];
-            voice.frequency = get_u16(block + n + 2 * k);
-            voice.pulse = get_u16(block + 3 * n + 2 * k);
+            voice.frequency = le16_read(block + n + 2 * k);
+            voice.pulse = le16_read(block + 3 * n + 2 * k);
             voice.attack_decay = block[5 * n + 2 * k];
             voice.sustain_release = block[5 * n + 2 * k + 1];
         }
         const uint8_t* filter = image + data + 21 * n + 4 * k;
-        f.cutoff = get_u16(filter);
+        f.cutoff = le16_read(filter);
         f.mode = filter[2];
         f.routing = filter[3];
         if (samples) {
             const uint8_t* s = image + data + 25 * n + 7 * k;
             f.sample_command = s[0];
-            f.sample_start = get_u16(s + 1);
-            f.sample_end = get_u16(s + 3);
-            f.sample_period = get_u16(s + 5);
+            f.sample_start = le16_read(s + 1);
+            f.sample_end = le16_read(s + 3);
+            f.sample_period = le16_read(s + 5);
         }
     }
     tune->sample_data.assign(image + data + (samples ? 32 : 25) * n, image + image_size);
