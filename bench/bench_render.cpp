@@ -3,6 +3,7 @@
 // the filter and samples off to show what the voices alone cost; and tables_init.
 // Reported per output sample and as times real time (seconds of sound rendered per
 // second): a frame of 640 samples is 20 ms of sound.
+#include "render_loop.h"
 #include "support/busy_tune.h"
 
 #include "engine/engine.h"
@@ -36,12 +37,7 @@ void render_bench(benchmark::State& state, const ZsidTune& tune)
         tables_free();
         return;
     }
-    for (auto _ : state)
-        benchmark::DoNotOptimize(engine_render_frame(engine));
-    const double samples = double(state.iterations()) * engine->samples_per_frame;
-    state.counters["ns_per_sample"] =
-        benchmark::Counter(samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["x_realtime"] = benchmark::Counter(samples / SAMPLE_RATE, benchmark::Counter::kIsRate);
+    render_loop(state, engine);
     engine_free(engine);
     tables_free();
 }

@@ -5,6 +5,8 @@
 // retriggered every frame at the shortest period, one nibble per output sample.
 // Reported per output sample (ns_per_sample) and as times real time (x_realtime:
 // seconds of sound per second of CPU); a 50 Hz frame is 640 samples, 20 ms.
+#include "render_loop.h"
+
 #include "engine/engine.h"
 #include "engine/tables.h"
 #include "tune/zsid.h"
@@ -47,16 +49,6 @@ ZsidTune worst_case_tune()
         f.sample_period = 1;             // one chip cycle: a nibble every output sample
     }
     return tune;
-}
-
-void render_loop(benchmark::State& state, SidEngine* engine)
-{
-    for (auto _ : state)
-        benchmark::DoNotOptimize(engine_render_frame(engine));
-    const double samples = double(state.iterations()) * engine->samples_per_frame;
-    state.counters["ns_per_sample"] =
-        benchmark::Counter(samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["x_realtime"] = benchmark::Counter(samples / SAMPLE_RATE, benchmark::Counter::kIsRate);
 }
 
 void BM_render_demo_tune(benchmark::State& state)
