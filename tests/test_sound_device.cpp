@@ -39,6 +39,25 @@ uint32_t play_cursor(SoundBuffer* buffer)
     return cursor;
 }
 
+// A Play's opening: the device with its buffer and engine, then a small tune loaded
+// into the engine. False (with the test failed) when either step fails.
+bool playback_open(SidEngine** engine, SoundDevice** device, SoundBuffer** buffer)
+{
+    *engine = nullptr;
+    *device = nullptr;
+    *buffer = nullptr;
+    if (!sound_open(engine, device, buffer, SOUND_BUFFER_BYTES, nullptr)) {
+        ADD_FAILURE() << "sound_open failed";
+        return false;
+    }
+    const std::vector<uint8_t> file = fixture_file(fixture_tune(5));
+    int frames = 0;
+    int samples = 0;
+    const int result = zsid_open(*engine, file.data(), file.size(), &frames, &samples);
+    EXPECT_EQ(result, ZSID_OK);
+    return result == ZSID_OK;
+}
+
 } // namespace
 
 TEST(SoundDevice, EachOpeningFailureShowsItsMessage)
@@ -107,14 +126,10 @@ TEST(SoundDevice, AReleaseThatLeavesReferencesIsReportedAndCloseGoesOn)
         SCOPED_TRACE(c.buffer_ref ? "buffer" : "device");
         TestSoundApi api;
         MessageRecorder recorder;
-        SidEngine* engine = nullptr;
-        SoundDevice* device = nullptr;
-        SoundBuffer* buffer = nullptr;
-        ASSERT_TRUE(sound_open(&engine, &device, &buffer, SOUND_BUFFER_BYTES, nullptr));
-        const std::vector<uint8_t> file = fixture_file(fixture_tune(5));
-        int frames = 0;
-        int samples = 0;
-        ASSERT_EQ(zsid_open(engine, file.data(), file.size(), &frames, &samples), ZSID_OK);
+        SidEngine* engine;
+        SoundDevice* device;
+        SoundBuffer* buffer;
+        ASSERT_TRUE(playback_open(&engine, &device, &buffer));
         if (c.buffer_ref)
             sound_buffer_add_ref(buffer);
         else
@@ -140,14 +155,10 @@ TEST(SoundDevice, PlayStopPlayOpensEverythingAnew)
 {
     TestSoundApi api;
     MessageRecorder recorder;
-    SidEngine* engine = nullptr;
-    SoundDevice* device = nullptr;
-    SoundBuffer* buffer = nullptr;
-    ASSERT_TRUE(sound_open(&engine, &device, &buffer, SOUND_BUFFER_BYTES, nullptr));
-    const std::vector<uint8_t> file = fixture_file(fixture_tune(5));
-    int frames = 0;
-    int samples = 0;
-    ASSERT_EQ(zsid_open(engine, file.data(), file.size(), &frames, &samples), ZSID_OK);
+    SidEngine* engine;
+    SoundDevice* device;
+    SoundBuffer* buffer;
+    ASSERT_TRUE(playback_open(&engine, &device, &buffer));
     // Leave marks a reused object would carry over: sound in the ring, a moved cursor.
     void* r1 = nullptr;
     uint32_t b1 = 0;
