@@ -7,7 +7,9 @@ source "$(dirname "$0")/desktop_lib.sh"
 close_request=$build/tests/window_close_request
 
 printf 'RandomPlacement\nUsePPosition "on"\nNoGrabServer\n' >"$work/twmrc"
-twm -f "$work/twmrc" >"$work/twm.log" 2>&1 &
+# twm reads its fonts as an X fontset for the locale; the core fonts have none for
+# UTF-8, so it runs in the C locale whatever the test was started with.
+LC_ALL=C twm -f "$work/twmrc" >"$work/twm.log" 2>&1 &
 wm=$!
 sleep 1
 kill -0 "$wm" 2>/dev/null || { fail "twm did not start: $(tail -3 "$work/twm.log")"; finish; }
