@@ -1,6 +1,7 @@
 #include "app/desktop/display.h"
 
 #include "app/desktop/elapsed_time.h"
+#include "tune/tune_text.h"
 
 #include <pango/pangocairo.h>
 
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -28,28 +30,11 @@ constexpr int COMPOSER_Y = 20;
 constexpr int COPYRIGHT_Y = 40;
 constexpr int ELAPSED_Y = 100;
 
-// Bytes 0x80..0xFF as the Latin-1 characters of the same number.
-std::string latin1_to_utf8(const char* bytes, size_t length)
-{
-    std::string out;
-    out.reserve(length * 2);
-    for (size_t i = 0; i < length; ++i) {
-        auto c = static_cast<unsigned char>(bytes[i]);
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-        } else {
-            out.push_back(static_cast<char>(0xC0 | c >> 6));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
-    return out;
-}
-
 // Draws length bytes of text with its top-left corner at (x, y): first the text's
 // cell box in opaque white, then the glyphs in black.
 void text_out(cairo_t* cr, PangoLayout* layout, int x, int y, const char* text, size_t length)
 {
-    std::string utf8 = latin1_to_utf8(text, length);
+    std::string utf8 = tune_text_to_utf8(std::string_view(text, length));
     pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
     PangoRectangle logical;
     pango_layout_get_pixel_extents(layout, nullptr, &logical);

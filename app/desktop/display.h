@@ -23,7 +23,8 @@ cairo_surface_t* display_surface_create();
 
 // Paints the whole display into surface. shown_tune null: the labels only.
 // elapsed_text: up to its first 19 characters are drawn (fewer if it ends sooner).
-// Tune strings are bytes, shown as Latin-1.
+// Tune strings are bytes, shown as UTF-8 where they are valid UTF-8 and as
+// Windows-1252 otherwise (tune/tune_text.h).
 void display_paint(cairo_surface_t* surface, cairo_surface_t* skin, const PangoFontDescription* font,
                    const TuneInfo* shown_tune, const char* elapsed_text);
 

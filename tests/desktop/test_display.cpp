@@ -157,12 +157,20 @@ TEST(Display, LongStringsAreCutAtTheEdgeNotWrapped)
     EXPECT_EQ(playing.black_in(90, COPYRIGHT_ROWS[0], DISPLAY_WIDTH, 100), 0);
 }
 
-TEST(Display, StringBytesAreShownAsLatin1)
+TEST(Display, StringBytesAreShownAsUtf8OrElseWindows1252)
 {
-    TuneInfo tune = {"\xC9t\xE9", "\xFF", "\x80\xA9"}; // not UTF-8
-    Painted playing = paint(&tune, TIME);
-    for (const int* rows : {TITLE_ROWS, COMPOSER_ROWS, COPYRIGHT_ROWS})
-        EXPECT_GT(playing.black_in(90, rows[0], DISPLAY_WIDTH, rows[1]), 0) << "line at y " << rows[0];
+    // The same words as Windows-1252 bytes and as UTF-8 paint the same picture.
+    TuneInfo legacy = {"\xC9t\xE9", "\x80 \xFF", "\xA9 1987"};
+    TuneInfo utf8 = {"\xC3\x89t\xC3\xA9", "\xE2\x82\xAC \xC3\xBF", "\xC2\xA9 1987"};
+    TuneInfo ascii = {"Ete", "E y", "C 1987"};
+    Painted a = paint(&legacy, TIME), b = paint(&utf8, TIME), c = paint(&ascii, TIME);
+    int differ_from_ascii = 0;
+    for (int y = 0; y < DISPLAY_HEIGHT; ++y)
+        for (int x = 0; x < DISPLAY_WIDTH; ++x) {
+            ASSERT_EQ(a.at(x, y), b.at(x, y)) << "at " << x << "," << y;
+            differ_from_ascii += a.at(x, y) != c.at(x, y);
+        }
+    EXPECT_GT(differ_from_ascii, 20); // the accents, euro and copyright signs are drawn
 }
 
 TEST(Display, TheSkinIsAndedIn)
