@@ -9,7 +9,7 @@
 #   BENCH_SECONDS=S  how long tarnwell-play plays for its CPU figure (default: 20)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+bash scripts/setup.sh --test
 dir=build/release
 bash scripts/build.sh "$dir" -DCMAKE_BUILD_TYPE=Release -DTARNWELL_GUI=OFF -DBUILD_TESTING=OFF
 

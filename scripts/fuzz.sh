@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
-bash scripts/setup.sh
+bash scripts/setup.sh --test
 CC=clang-14 CXX=clang++-14 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTARNWELL_FUZZ=ON -DTARNWELL_SANITIZE=address -DTARNWELL_GUI=OFF -DTARNWELL_BENCH=OFF \
   -DBUILD_TESTING=OFF >/dev/null

@@ -1,14 +1,23 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages Tarnwell builds, runs and tests with, if any is
-# missing. Run as root (or with sudo available).
+# Installs the Debian 12 packages Tarnwell needs, if any is missing. Run as root (or
+# with sudo available).
+#   scripts/setup.sh          what building and running the programs needs
+#   scripts/setup.sh --test   that, and what the tests, fuzzers and benchmarks need
 set -euo pipefail
+# Building and running the three programs.
 packages=(
   cmake ninja-build g++ pkg-config zlib1g-dev libsdl2-dev libgtk-3-dev
+)
+# The tests, the fuzzers and the benchmarks.
+test_packages=(
   libgtest-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick fonts-dejavu-core
   clang-14 libclang-rt-14-dev
   x11-utils groff-base twm
 )
+if [[ ${1:-} == --test ]]; then
+  packages+=("${test_packages[@]}")
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -5,7 +5,7 @@
 # summary closes the output.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+bash scripts/setup.sh --test
 jobs=$(nproc)
 
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=1
@@ -25,5 +25,5 @@ echo "== Fuzzers, 60 seconds each (libFuzzer, AddressSanitizer + UndefinedBehavi
 bash scripts/fuzz.sh 60
 
 echo "== Normal build"
-bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DTARNWELL_BENCH=ON
 ctest --test-dir build --output-on-failure -j "$jobs"
