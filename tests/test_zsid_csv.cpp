@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -112,6 +116,117 @@ TEST(ZsidCsv, AcceptsHandWrittenText)
     EXPECT_EQ(p.tune.frames[1].voices[0].control, 0); // a column left out
 }
 
+// What a spreadsheet writes when it saves the text: a byte-order mark, CR LF, every
+// line padded with empty fields to the width of the widest, blank lines as commas
+// alone, and cells left empty. All of it reads as the plain text does.
+TEST(ZsidCsv, ReadsWhatASpreadsheetSaves)
+{
+    ZsidTune tune = rich_tune(0x01);
+    tune.title = "Sheet";
+    tune.composer = "caf\xc3\xa9";
+    const std::string plain = zsid_csv_build(tune);
+    std::vector<std::string> lines;
+    size_t widest = 0;
+    for (size_t at = 0; at < plain.size();) {
+        const size_t nl = plain.find('\n', at);
+        lines.push_back(plain.substr(at, nl - at));
+        widest = std::max(widest, size_t(std::count(lines.back().begin(), lines.back().end(), ',')));
+        at = nl + 1;
+    }
+    std::string saved = "\xEF\xBB\xBF";
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const size_t commas = size_t(std::count(lines[i].begin(), lines[i].end(), ','));
+        saved += lines[i] + std::string(widest - commas, ',') + "\r\n";
+        if (i == 3)
+            saved += std::string(widest, ',') + "\r\n";
+    }
+    ASSERT_NE(saved.find("zsid-csv,1,,,"), std::string::npos);
+    const Parsed back = parse(saved);
+    ASSERT_TRUE(back.ok) << back.error.line << ": " << back.error.message;
+    EXPECT_EQ(zsid_image_build(back.tune), zsid_image_build(tune));
+
+    // Empty cells are 0, in the middle of a line and at its end; so are trailing
+    // empty fields past the last column.
+    const Parsed cells = parse("zsid-csv,1\r\nframe,v1_control,v1_frequency,cutoff\r\n"
+                               "0,0x41,,7\r\n1,,1234,\r\n2,1,2,3,,\r\n");
+    ASSERT_TRUE(cells.ok) << cells.error.line << ": " << cells.error.message;
+    ASSERT_EQ(cells.tune.frames.size(), 3u);
+    EXPECT_EQ(cells.tune.frames[0].voices[0].control, 0x41);
+    EXPECT_EQ(cells.tune.frames[0].voices[0].frequency, 0);
+    EXPECT_EQ(cells.tune.frames[0].cutoff, 7);
+    EXPECT_EQ(cells.tune.frames[1].voices[0].control, 0);
+    EXPECT_EQ(cells.tune.frames[1].voices[0].frequency, 1234);
+    EXPECT_EQ(cells.tune.frames[1].cutoff, 0);
+    EXPECT_EQ(cells.tune.frames[2].cutoff, 3);
+}
+
+// The four sample columns need flag bit 0 (a tune with a sample channel), each of
+// them, whatever the other bits.
+TEST(ZsidCsv, SampleColumnsNeedTheSampleFlag)
+{
+    for (const char* column : {"sample_command", "sample_start", "sample_end", "sample_period"}) {
+        for (const char* flags : {"0x02", "0x0E", "0x03", "0x01"}) {
+            SCOPED_TRACE(std::string(column) + " flags " + flags);
+            const Parsed p = parse(std::string("zsid-csv,1\nflags,") + flags + "\nframe,cutoff," + column +
+                                   "\n0,1,2\n");
+            const bool sampled = std::strtol(flags, nullptr, 16) & 1;
+            EXPECT_EQ(p.ok, sampled) << p.error.message;
+            if (!sampled) {
+                EXPECT_EQ(p.error.line, 3);
+                EXPECT_EQ(p.error.message, "column \"" + std::string(column) +
+                                               "\" needs a tune with samples (flags bit 0)");
+            }
+        }
+    }
+}
+
+// What zsid unpack writes: the settings, hex data 64 bytes to a line, every column
+// in its fixed order, bit fields and nibble pairs in hexadecimal (control, pulse,
+// attack_decay, sustain_release, mode, routing) and the rest in decimal.
+TEST(ZsidCsv, BuildWritesHexWhereTheDocumentationSays)
+{
+    ZsidTune tune = fixture_tune(1);
+    tune.flags = 0x09;
+    tune.title = "T";
+    tune.composer = "C";
+    tune.copyright = "";
+    for (int i = 0; i < 65; ++i)
+        tune.sample_data.push_back(uint8_t(i));
+    ZsidFrame& f = tune.frames[0];
+    const uint8_t controls[3] = {0x41, 0x11, 0x80};
+    for (int v = 0; v < 3; ++v) {
+        f.voices[v].control = controls[v];
+        f.voices[v].frequency = uint16_t(7511 + v);
+        f.voices[v].pulse = uint16_t(0x0A80 + v);
+        f.voices[v].attack_decay = uint8_t(0x09 + v);
+        f.voices[v].sustain_release = uint8_t(0xA4 + v);
+    }
+    f.cutoff = 1500;
+    f.mode = 0x10;
+    f.routing = 0x05;
+    f.sample_command = 255;
+    f.sample_start = 10;
+    f.sample_end = 65;
+    f.sample_period = 120;
+    std::string hex_line_1 = "sample_data,";
+    for (int i = 0; i < 64; ++i) {
+        char two[3];
+        std::snprintf(two, sizeof two, "%02x", i);
+        hex_line_1 += two;
+    }
+    const std::string expected =
+        "zsid-csv,1\nversion,2\nflags,0x09\ntimer,0\nloop_frame,0\n"
+        "title,\"T\"\ncomposer,\"C\"\ncopyright,\"\"\n" +
+        hex_line_1 + "\nsample_data,40\n"
+        "frame,v1_control,v1_frequency,v1_pulse,v1_attack_decay,v1_sustain_release,"
+        "v2_control,v2_frequency,v2_pulse,v2_attack_decay,v2_sustain_release,"
+        "v3_control,v3_frequency,v3_pulse,v3_attack_decay,v3_sustain_release,"
+        "cutoff,mode,routing,sample_command,sample_start,sample_end,sample_period\n"
+        "0,0x41,7511,0x0A80,0x09,0xA4,0x11,7512,0x0A81,0x0A,0xA5,0x80,7513,0x0A82,0x0B,0xA6,"
+        "1500,0x10,0x05,255,10,65,120\n";
+    EXPECT_EQ(zsid_csv_build(tune), expected);
+}
+
 TEST(ZsidCsv, RefusesFaultsWithTheirLine)
 {
     static const char nul_title[] = "zsid-csv,1\ntitle,\"a\0b\"\n";
@@ -146,7 +261,8 @@ TEST(ZsidCsv, RefusesFaultsWithTheirLine)
         {head + "0,1,2\n2,1,2\n", 5, "frame: expected 1, found \"2\""},
         {head + "0,0x100,2\n", 4, "v1_control: \"0x100\" is not a number from 0 to 255"},
         {head + "0,1,-1\n", 4, "v1_frequency: \"-1\" is not a number from 0 to 65535"},
-        {head + "0,1,\n", 4, "v1_frequency: \"\" is not a number"},
+        {head + ",1,2\n", 4, "frame: expected 0, found \"\""},
+        {"zsid-csv,1\nflags,3,,4\n", 2, "flags takes one value, found 3"},
         // A string spanning lines moves the count on for what follows.
         {"zsid-csv,1\ntitle,\"a\nb\nc\"\nbogus,1\n", 5, "unknown setting \"bogus\""},
     };

@@ -1,11 +1,13 @@
 // zsid: the tune tool. Packs a register dump (CSV) into a zsid file, unpacks a zsid
-// file back to CSV, and prints a file's header.
+// file back to CSV, and prints tunes' headers.
 //
 // Files are read through the loader from memory, so a file the player would refuse
-// is refused here with the loader's reason. Output is written to a temporary file
-// beside the target and renamed into place only when all of it has been written:
-// a refused input leaves nothing behind.
+// is refused here with the loader's reason. "-" stands for standard input or output.
+// Output is written to a temporary file beside the target and moved into place only
+// when all of it has been written, so a refused input leaves nothing behind; an
+// existing file is replaced only with --force.
 #include "engine/engine.h"
+#include "tune/tune_text.h"
 #include "tune/zsid.h"
 #include "tune/zsid_csv.h"
 #include "tune/zsid_writer.h"
@@ -15,6 +17,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <stdio.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,18 +27,20 @@
 namespace {
 
 constexpr const char* USAGE =
-    "usage: zsid pack IN.csv -o OUT.zsid     build a tune from a register dump\n"
-    "       zsid unpack IN.zsid -o OUT.csv   write a tune's register dump\n"
-    "       zsid info IN.zsid                print a tune's header\n"
-    "       zsid --help\n"
-    "The CSV format is described in docs/zsid-csv.md.\n";
+    "usage: zsid pack IN.csv -o OUT.zsid [--force]     build a tune from a register dump\n"
+    "       zsid unpack IN.zsid -o OUT.csv [--force]   write a tune's register dump\n"
+    "       zsid info FILE.zsid...                     print tunes' headers\n"
+    "       zsid --help | --version\n"
+    "A file name of - stands for standard input or output. An existing output file is\n"
+    "replaced only with --force. The CSV format is described in zsid-csv.md, installed\n"
+    "in share/doc/tarnwell/ beside the man pages (docs/zsid-csv.md in the source).\n";
 
 constexpr int EXIT_REFUSED = 1; // an input could not be read, parsed or written
 constexpr int EXIT_USAGE = 2;
 
-int usage_error(const char* why)
+int usage_error(const std::string& why)
 {
-    std::fprintf(stderr, "zsid: %s\n%s", why, USAGE);
+    std::fprintf(stderr, "zsid: %s\n%s", why.c_str(), USAGE);
     return EXIT_USAGE;
 }
 
@@ -44,9 +50,11 @@ int refuse(const std::string& path, const std::string& why)
     return EXIT_REFUSED;
 }
 
+// Reads path whole; "-" reads standard input.
 bool file_read(const std::string& path, std::vector<uint8_t>* bytes, std::string* why)
 {
-    FILE* file = std::fopen(path.c_str(), "rb");
+    const bool standard = path == "-";
+    FILE* file = standard ? stdin : std::fopen(path.c_str(), "rb");
     if (!file) {
         *why = std::string("cannot open: ") + std::strerror(errno);
         return false;
@@ -57,15 +65,41 @@ bool file_read(const std::string& path, std::vector<uint8_t>* bytes, std::string
     while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
         bytes->insert(bytes->end(), chunk, chunk + got);
     const bool failed = std::ferror(file);
-    std::fclose(file);
+    const int error = errno;
+    if (!standard)
+        std::fclose(file);
     if (failed)
-        *why = "cannot read the file";
+        *why = std::string("cannot read: ") + std::strerror(error);
     return !failed;
 }
 
-// Writes bytes to path through a temporary file in the same folder.
-bool file_write(const std::string& path, const void* bytes, size_t size, std::string* why)
+// Moves temp onto path; without force an existing path is kept and EEXIST set.
+bool temp_publish(const std::string& temp, const std::string& path, bool force)
 {
+    if (force)
+        return std::rename(temp.c_str(), path.c_str()) == 0;
+    if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without the no-replace rename: check, then rename.
+    if (access(path.c_str(), F_OK) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return std::rename(temp.c_str(), path.c_str()) == 0;
+}
+
+// Writes bytes to path through a temporary file in the same folder; "-" writes
+// standard output.
+bool file_write(const std::string& path, const void* bytes, size_t size, bool force, std::string* why)
+{
+    if (path == "-") {
+        const bool ok = std::fwrite(bytes, 1, size, stdout) == size && std::fflush(stdout) == 0;
+        if (!ok)
+            *why = std::string("cannot write: ") + std::strerror(errno);
+        return ok;
+    }
     std::string temp = path + ".XXXXXX";
     const int fd = mkstemp(temp.data());
     if (fd < 0) {
@@ -82,21 +116,46 @@ bool file_write(const std::string& path, const void* bytes, size_t size, std::st
         ok = std::fclose(file) == 0 && ok;
     else
         close(fd);
-    if (ok && std::rename(temp.c_str(), path.c_str()) != 0)
+    if (ok && !temp_publish(temp, path, force))
         ok = false;
     if (!ok) {
-        *why = std::string("cannot write: ") + std::strerror(errno);
+        *why = errno == EEXIST ? "already exists; use --force to replace it"
+                               : std::string("cannot write: ") + std::strerror(errno);
         std::remove(temp.c_str());
     }
     return ok;
 }
 
+// True when raw holds the start of a zlib stream after its 4-byte image size: the
+// method nibble is deflate and the two header bytes are a multiple of 31.
+bool zlib_header_follows(const std::vector<uint8_t>& raw)
+{
+    return raw.size() >= 6 && (raw[4] & 0x0F) == 8 && ((raw[4] << 8) | raw[5]) % 31 == 0;
+}
+
+// Whether a refused file is no zsid tune at all, rather than a damaged one: it is
+// too short to be one, its image is not "ZSID", or no zlib stream follows the size.
+bool not_a_tune(int result, const std::vector<uint8_t>& raw)
+{
+    return result == ZSID_TOO_SHORT || result == ZSID_BAD_MAGIC || !zlib_header_follows(raw);
+}
+
 // A zsid file loaded into an engine, as the player would load it.
 struct LoadedTune {
     SidEngine* engine = nullptr;
-    size_t file_size = 0;
     ~LoadedTune() { engine_free(engine); }
 };
+
+// Loads bytes into loaded; returns the loader's result.
+int tune_open(const std::vector<uint8_t>& raw, LoadedTune* loaded)
+{
+    loaded->engine = engine_alloc();
+    if (!loaded->engine)
+        return ZSID_NO_MEMORY;
+    int frame_count = 0;
+    int samples_per_frame = 0;
+    return zsid_open(loaded->engine, raw.data(), raw.size(), &frame_count, &samples_per_frame);
+}
 
 bool tune_load(const std::string& path, LoadedTune* loaded)
 {
@@ -104,38 +163,44 @@ bool tune_load(const std::string& path, LoadedTune* loaded)
     std::string why;
     if (!file_read(path, &raw, &why))
         return refuse(path, why), false;
-    loaded->engine = engine_alloc();
-    if (!loaded->engine)
-        return refuse(path, zsid_result_text(ZSID_NO_MEMORY)), false;
-    loaded->file_size = raw.size();
-    int frame_count = 0;
-    int samples_per_frame = 0;
-    const int result = zsid_open(loaded->engine, raw.data(), raw.size(), &frame_count, &samples_per_frame);
-    if (result != ZSID_OK)
-        return refuse(path, zsid_result_text(result)), false;
-    return true;
+    if (raw.empty())
+        return refuse(path, "not a zsid tune: the file is empty"), false;
+    const int result = tune_open(raw, loaded);
+    if (result == ZSID_OK)
+        return true;
+    if (not_a_tune(result, raw))
+        return refuse(path, std::string("not a zsid tune: ") + zsid_result_text(result)), false;
+    return refuse(path, zsid_result_text(result)), false;
 }
 
-// Arguments of pack and unpack: IN and -o OUT, in either order.
-bool in_out_parse(int argc, char** argv, std::string* in, std::string* out, int* status)
+// Arguments of pack and unpack: IN, -o OUT and --force, in any order.
+struct InOut {
+    std::string in;
+    std::string out;
+    bool force = false;
+};
+
+bool in_out_parse(int argc, char** argv, InOut* args, int* status)
 {
     bool have_in = false;
     bool have_out = false;
-    for (int i = 2; i < argc; ++i) {
+    for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "-o") {
             if (i + 1 == argc)
                 return *status = usage_error("-o needs a file name"), false;
             if (have_out)
                 return *status = usage_error("-o is given twice"), false;
-            *out = argv[++i];
+            args->out = argv[++i];
             have_out = true;
+        } else if (arg == "--force") {
+            args->force = true;
         } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
-            return *status = usage_error(("unknown option " + arg).c_str()), false;
+            return *status = usage_error("unknown option " + arg), false;
         } else {
             if (have_in)
                 return *status = usage_error("more than one input file"), false;
-            *in = arg;
+            args->in = arg;
             have_in = true;
         }
     }
@@ -146,52 +211,69 @@ bool in_out_parse(int argc, char** argv, std::string* in, std::string* out, int*
     return true;
 }
 
-int command_pack(const std::string& in, const std::string& out)
+// Refuses at once an output that exists and may not be replaced, before any work.
+bool out_free(const InOut& args)
 {
+    if (args.force || args.out == "-" || access(args.out.c_str(), F_OK) != 0)
+        return true;
+    refuse(args.out, "already exists; use --force to replace it");
+    return false;
+}
+
+int command_pack(int argc, char** argv)
+{
+    InOut args;
+    int status = 0;
+    if (!in_out_parse(argc, argv, &args, &status))
+        return status;
+    if (!out_free(args))
+        return EXIT_REFUSED;
     std::vector<uint8_t> text;
     std::string why;
-    if (!file_read(in, &text, &why))
-        return refuse(in, why);
+    if (!file_read(args.in, &text, &why))
+        return refuse(args.in, why);
     ZsidTune tune;
     ZsidCsvError error;
-    if (!zsid_csv_read(reinterpret_cast<const char*>(text.data()), text.size(), &tune, &error))
-        return refuse(in + ":" + std::to_string(error.line), error.message);
+    if (!zsid_csv_read(reinterpret_cast<const char*>(text.data()), text.size(), &tune, &error)) {
+        LoadedTune loaded;
+        if (tune_open(text, &loaded) == ZSID_OK)
+            return refuse(args.in, "not CSV: this is a zsid tune (zsid unpack writes its CSV)");
+        return refuse(args.in + ":" + std::to_string(error.line), error.message);
+    }
     const std::vector<uint8_t> file = zsid_file_build(zsid_image_build(tune));
     // Refuse a tune the player would refuse, with the loader's reason.
-    SidEngine* engine = engine_alloc();
-    int frame_count = 0;
-    int samples_per_frame = 0;
-    const int result = engine ? zsid_open(engine, file.data(), file.size(), &frame_count, &samples_per_frame)
-                              : int(ZSID_NO_MEMORY);
-    engine_free(engine);
+    LoadedTune loaded;
+    const int result = tune_open(file, &loaded);
     if (result != ZSID_OK)
-        return refuse(in, std::string("the tune would not load: ") + zsid_result_text(result));
-    if (!file_write(out, file.data(), file.size(), &why))
-        return refuse(out, why);
+        return refuse(args.in, std::string("the tune would not load: ") + zsid_result_text(result));
+    if (!file_write(args.out, file.data(), file.size(), args.force, &why))
+        return refuse(args.out, why);
     return 0;
 }
 
-int command_unpack(const std::string& in, const std::string& out)
+int command_unpack(int argc, char** argv)
 {
+    InOut args;
+    int status = 0;
+    if (!in_out_parse(argc, argv, &args, &status))
+        return status;
+    if (!out_free(args))
+        return EXIT_REFUSED;
     LoadedTune loaded;
-    if (!tune_load(in, &loaded))
+    if (!tune_load(args.in, &loaded))
         return EXIT_REFUSED;
     ZsidTune tune;
     if (!zsid_image_read(loaded.engine->image, loaded.engine->image_size, &tune))
-        return refuse(in, "the frame data overlaps the strings, which a register dump cannot express");
+        return refuse(args.in, "the frame data overlaps the strings, which a register dump cannot express");
     const std::string text = zsid_csv_build(tune);
     std::string why;
-    if (!file_write(out, text.data(), text.size(), &why))
-        return refuse(out, why);
+    if (!file_write(args.out, text.data(), text.size(), args.force, &why))
+        return refuse(args.out, why);
     return 0;
 }
 
-int command_info(const std::string& in)
+void info_print(const SidEngine* engine)
 {
-    LoadedTune loaded;
-    if (!tune_load(in, &loaded))
-        return EXIT_REFUSED;
-    const SidEngine* engine = loaded.engine;
     const uint8_t* image = engine->image;
     const unsigned version = unsigned(image[4] | image[5] << 8);
     const uint8_t flags = image[18];
@@ -212,10 +294,49 @@ int command_info(const std::string& in)
                     int64_t(engine->image_size) - engine->sample_data_offset);
     else
         std::printf("samples: no\n");
+    // The strings are bytes: shown as UTF-8 where they are, else as Windows-1252.
     const TuneInfo* info = engine_tune_info(engine);
-    std::printf("title: %s\ncomposer: %s\ncopyright: %s\n", info->title, info->composer, info->copyright);
-    return std::fflush(stdout) == 0 ? 0 : EXIT_REFUSED;
+    std::printf("title: %s\ncomposer: %s\ncopyright: %s\n", tune_text_to_utf8(info->title).c_str(),
+                tune_text_to_utf8(info->composer).c_str(), tune_text_to_utf8(info->copyright).c_str());
 }
+
+// Each file's header; with several files each block begins with "file: NAME" and
+// blocks are apart by a blank line. A refused file is reported and the rest go on.
+int command_info(int argc, char** argv)
+{
+    if (argc < 2)
+        return usage_error("info needs at least one file");
+    for (int i = 1; i < argc; ++i)
+        if (argv[i][0] == '-' && argv[i][1] != '\0')
+            return usage_error(std::string("unknown option ") + argv[i]);
+    const bool several = argc > 2;
+    int status = 0;
+    bool first = true;
+    for (int i = 1; i < argc; ++i) {
+        LoadedTune loaded;
+        if (!tune_load(argv[i], &loaded)) {
+            status = EXIT_REFUSED;
+            continue;
+        }
+        if (several)
+            std::printf("%sfile: %s\n", first ? "" : "\n", argv[i]);
+        first = false;
+        info_print(loaded.engine);
+    }
+    return std::fflush(stdout) == 0 ? status : EXIT_REFUSED;
+}
+
+// The subcommands: each runs with its own argument vector, argv[0] its name.
+struct Command {
+    const char* name;
+    int (*run)(int argc, char** argv);
+};
+
+constexpr Command COMMANDS[] = {
+    {"pack", command_pack},
+    {"unpack", command_unpack},
+    {"info", command_info},
+};
 
 } // namespace
 
@@ -228,18 +349,12 @@ int main(int argc, char** argv)
         std::fputs(USAGE, stdout);
         return 0;
     }
-    if (command == "info") {
-        if (argc != 3)
-            return usage_error("info takes one file");
-        return command_info(argv[2]);
+    if (command == "--version") {
+        std::printf("zsid (Tarnwell) %s\n", TARNWELL_VERSION);
+        return 0;
     }
-    if (command == "pack" || command == "unpack") {
-        std::string in;
-        std::string out;
-        int status = 0;
-        if (!in_out_parse(argc, argv, &in, &out, &status))
-            return status;
-        return command == "pack" ? command_pack(in, out) : command_unpack(in, out);
-    }
-    return usage_error(("unknown command " + command).c_str());
+    for (const Command& c : COMMANDS)
+        if (command == c.name)
+            return c.run(argc - 1, argv + 1);
+    return usage_error("unknown command " + command);
 }

@@ -2,7 +2,10 @@
 //
 // The text is read record by record: comma-separated fields, a field optionally in
 // double quotes (a doubled quote stands for one; inside quotes any byte, line breaks
-// included, is taken as it is), records ending at a line feed or CR LF. Line numbers
+// included, is taken as it is), records ending at a line feed or CR LF. What
+// spreadsheets add is forgiven: a UTF-8 byte-order mark before the text, empty fields
+// that pad a line out to the width of the widest (and lines of nothing but commas),
+// and empty cells, which are 0 like a column left out. Line numbers
 // count every line feed, also those inside quotes, so they match what an editor shows.
 // Nothing is sized from a number in the text: every buffer grows only with what has
 // been read, and the image the text describes is capped at ZSID_MAX_IMAGE_BYTES.
@@ -188,6 +191,14 @@ std::string quoted(const std::string& field)
     return "\"" + shown + "\"";
 }
 
+// Drops the empty fields at the end of a record beyond its first keep fields: a
+// spreadsheet pads every line to the width of the widest.
+void trailing_empty_drop(std::vector<std::string>* fields, size_t keep)
+{
+    while (fields->size() > keep && fields->back().empty())
+        fields->pop_back();
+}
+
 // Reads the next record that is not blank and not a comment (a line whose first byte
 // is '#'). Returns 1 with the fields and the record's first line, 0 at the end of
 // the text, -1 on a fault (error filled).
@@ -242,7 +253,8 @@ int record_read(Reader* in, std::vector<std::string>* fields, int* record_line, 
                     return fault(error, in->line, "a quote inside a field that does not start with one");
                 field.push_back(*in->at++);
             }
-            if (!field.empty() && field.back() == '\r' && in->at != in->end && *in->at == '\n')
+            // CR LF ends a record, and so does a lone CR at the very end of the text.
+            if (!field.empty() && field.back() == '\r' && (in->at == in->end || *in->at == '\n'))
                 field.pop_back();
             while (!field.empty() && is_blank(field.back()))
                 field.pop_back();
@@ -253,12 +265,27 @@ int record_read(Reader* in, std::vector<std::string>* fields, int* record_line, 
         const char c = *in->at++;
         if (c == ',')
             continue;
-        if (c == '\r' && in->at != in->end && *in->at == '\n')
-            ++in->at;
-        else if (c != '\n')
+        if (c == '\r' && (in->at == in->end || *in->at == '\n')) {
+            if (in->at != in->end)
+                ++in->at;
+        } else if (c != '\n')
             return fault(error, in->line, "unexpected text after a closing quote");
         ++in->line;
         return 1;
+    }
+}
+
+// record_read, passing over records of empty fields only: the blank lines of a
+// spreadsheet, written as commas.
+int record_next(Reader* in, std::vector<std::string>* fields, int* record_line, ZsidCsvError* error)
+{
+    for (;;) {
+        const int got = record_read(in, fields, record_line, error);
+        if (got <= 0)
+            return got;
+        for (const std::string& field : *fields)
+            if (!field.empty())
+                return got;
     }
 }
 
@@ -391,9 +418,10 @@ bool columns_read(const std::vector<std::string>& fields, uint8_t flags, int lin
     return true;
 }
 
-bool frame_read(const std::vector<std::string>& fields, const std::vector<int>& columns,
+bool frame_read(std::vector<std::string>& fields, const std::vector<int>& columns,
                 size_t index, int line, ZsidFrame* frame, ZsidCsvError* error)
 {
+    trailing_empty_drop(&fields, columns.size() + 1);
     if (fields.size() != columns.size() + 1)
         return fail(error, line, "expected " + std::to_string(columns.size() + 1) + " fields, found " +
                                      std::to_string(fields.size()));
@@ -403,6 +431,8 @@ bool frame_read(const std::vector<std::string>& fields, const std::vector<int>& 
     for (size_t i = 0; i < columns.size(); ++i) {
         const int column = columns[i];
         const int64_t max = column_wide(column) ? 65535 : 255;
+        if (fields[i + 1].empty())
+            continue; // an empty cell is 0, as a column left out
         if (!number_parse(fields[i + 1], 0, max, &number))
             return fail(error, line, column_name(column) + ": " + quoted(fields[i + 1]) +
                                          " is not a number from 0 to " + std::to_string(max));
@@ -452,12 +482,18 @@ std::string zsid_csv_build(const ZsidTune& tune)
 bool zsid_csv_read(const char* text, size_t size, ZsidTune* tune, ZsidCsvError* error)
 {
     *tune = ZsidTune{};
+    static const char bom[] = "\xEF\xBB\xBF";
+    if (size >= 3 && std::memcmp(text, bom, 3) == 0) {
+        text += 3;
+        size -= 3;
+    }
     Reader in{text, text + size, 1};
     std::vector<std::string> fields;
     int line = 0;
-    int got = record_read(&in, &fields, &line, error);
+    int got = record_next(&in, &fields, &line, error);
     if (got < 0)
         return false;
+    trailing_empty_drop(&fields, 2);
     if (got == 0 || fields.size() != 2 || fields[0] != CSV_MAGIC || fields[1] != "1")
         return fail(error, got ? line : in.line, "the first line must be \"zsid-csv,1\"");
 
@@ -468,8 +504,9 @@ bool zsid_csv_read(const char* text, size_t size, ZsidTune* tune, ZsidCsvError* 
                           {"sample_data", true, false}};
     std::vector<int> columns;
     bool have_columns = false;
-    while ((got = record_read(&in, &fields, &line, error)) > 0) {
+    while ((got = record_next(&in, &fields, &line, error)) > 0) {
         if (!have_columns && fields[0] == "frame") {
+            trailing_empty_drop(&fields, 1);
             if (!columns_read(fields, tune->flags, line, &columns, error))
                 return false;
             have_columns = true;
@@ -487,6 +524,7 @@ bool zsid_csv_read(const char* text, size_t size, ZsidTune* tune, ZsidCsvError* 
                     setting = &s;
             if (!setting)
                 return fail(error, line, "unknown setting " + quoted(fields[0]));
+            trailing_empty_drop(&fields, 2);
             if (setting->seen && !setting->repeats)
                 return fail(error, line, fields[0] + " is given twice");
             if (fields.size() != 2)

@@ -15,7 +15,8 @@ cmake --install "$build" --prefix "$prefix" >"$prefix/install.log" 2>&1 ||
 for file in bin/tarnwell bin/tarnwell-play bin/zsid \
     share/applications/tarnwell.desktop share/mime/packages/tarnwell.xml \
     share/icons/hicolor/scalable/apps/tarnwell.svg \
-    share/man/man1/tarnwell.1 share/man/man1/tarnwell-play.1 share/man/man1/zsid.1; do
+    share/man/man1/tarnwell.1 share/man/man1/tarnwell-play.1 share/man/man1/zsid.1 \
+    share/doc/tarnwell/zsid-csv.md; do
     [[ -s $prefix/$file ]] || fail "$file is not installed"
 done
 for program in tarnwell-play zsid; do

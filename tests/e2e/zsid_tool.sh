@@ -96,12 +96,23 @@ printf 'zsid-csv,1\nframe,v1_control\n0,1\n1,2,3\n' >"$work/fields.csv"
 expect 1 "wrong field count" "$zsid" pack "$work/fields.csv" -o "$work/f.zsid"
 err_has "fields.csv:4: expected 2 fields, found 3" "wrong field count"
 
-# Files the loader refuses: its reason, status 1, no CSV written.
+# Files the loader refuses: its reason, status 1, no CSV written. A file that is no
+# tune at all says so first.
 printf 'ab' >"$work/two.zsid"
+: >"$work/empty.zsid"
 head -c 300 "$source_dir/examples/demo.zsid" >"$work/cut.zsid"
-for case in "two.zsid|the file is shorter than 4 bytes" \
+printf '\x89PNG\r\n\x1a\n\0\0\0\rIHDR' >"$work/picture.zsid"
+printf '\x10\0\0\0plain words, no stream' >"$work/nostream.zsid"
+# A 4-byte image "ZSIX" in a stored deflate block, with its Adler-32 (0x034F014F).
+printf '\x04\0\0\0\x78\x01\x01\x04\0\xfb\xffZSIX\x03\x4f\x01\x4f' >"$work/magic.zsid"
+for case in "two.zsid|not a zsid tune: the file is shorter than 4 bytes" \
+    "empty.zsid|not a zsid tune: the file is empty" \
+    "demo.csv|not a zsid tune: " \
+    "picture.zsid|not a zsid tune: " \
+    "nostream.zsid|not a zsid tune: the compressed stream is damaged" \
+    "magic.zsid|not a zsid tune: the image does not begin with \"ZSID\"" \
     "cut.zsid|the compressed stream ends before the declared image size" \
-    "missing.zsid|cannot open"; do
+    "missing.zsid|cannot open: No such file or directory"; do
     file=${case%%|*} reason=${case#*|}
     expect 1 "info $file" "$zsid" info "$work/$file"
     err_has "$work/$file: $reason" "info $file"
@@ -110,11 +121,66 @@ for case in "two.zsid|the file is shorter than 4 bytes" \
     [[ -e $work/$file.csv ]] && fail "unpack $file: a CSV was written"
 done
 
-# Usage.
+grep -q 'not a zsid tune' <("$zsid" info "$work/cut.zsid" 2>&1) &&
+    fail "a damaged tune is called no zsid tune"
+expect 1 "pack a tune" "$zsid" pack "$source_dir/examples/demo.zsid" -o "$work/tune.zsid"
+err_has "examples/demo.zsid: not CSV: this is a zsid tune" "pack a tune"
+[[ -e $work/tune.zsid ]] && fail "pack a tune: something was written"
+
+# info on several files: one block each, headed by its name, a blank line between;
+# a refused file is reported on stderr, the others are still shown, status 1.
+demo=$source_dir/examples/demo.zsid short=$source_dir/examples/short60.zsid
+expect 1 "info on several files" "$zsid" info "$demo" "$work/two.zsid" "$short"
+{ echo "file: $demo"; info_expected "$work/demo.image"; echo
+  echo "file: $short"; info_expected "$work/short60.image"; } >"$work/several"
+diff "$work/several" "$work/out" >"$work/diff" || fail "info on several files:"$'\n'"$(cat "$work/diff")"
+err_has "two.zsid: not a zsid tune" "info on several files"
+
+# The strings are shown as UTF-8 where they are UTF-8, else as Windows-1252.
+printf 'zsid-csv,1\ntitle,caf\xc3\xa9\ncomposer,caf\xe9 \x80\x9f\ncopyright,\xa9 2026\nframe,cutoff\n0,1\n' >"$work/text.csv"
+expect 0 "pack strings" "$zsid" pack "$work/text.csv" -o "$work/text.zsid"
+expect 0 "info strings" "$zsid" info "$work/text.zsid"
+grep -aqx 'title: café' "$work/out" || fail "a UTF-8 title is not shown as it is: $(grep title "$work/out")"
+grep -aqx 'composer: café €Ÿ' "$work/out" || fail "a Windows-1252 composer: $(grep composer "$work/out")"
+grep -aqx 'copyright: © 2026' "$work/out" || fail "a Latin-1 copyright: $(grep copyright "$work/out")"
+
+# "-" is standard input and output; the bytes are those of the files.
+expect 0 "unpack to stdout" "$zsid" unpack - -o - <"$demo"
+cmp -s "$work/out" "$work/demo.csv" || fail "unpack - -o - differs from unpack to a file"
+"$zsid" pack - -o - <"$work/demo.csv" >"$work/piped.zsid" || fail "pack - -o - failed"
+"$dump" "$work/piped.zsid" | cmp -s - "$work/demo.image" || fail "pack - -o - gives another image"
+expect 0 "info from stdin" "$zsid" info - <"$demo"
+diff <(info_expected "$work/demo.image") "$work/out" >/dev/null || fail "info - differs from info FILE"
+
+# An existing output is kept without --force and replaced with it, by both writers.
+for case in "unpack|$demo|demo.csv" "pack|$work/demo.csv|demo.zsid"; do
+    IFS='|' read -r command in target <<<"$case"
+    echo keep >"$work/exists"
+    expect 1 "$command over a file" "$zsid" "$command" "$in" -o "$work/exists"
+    err_has "$work/exists: already exists; use --force to replace it" "$command over a file"
+    [[ $(cat "$work/exists") == keep ]] || fail "$command over a file changed it"
+    expect 0 "$command --force" "$zsid" "$command" --force "$in" -o "$work/exists"
+    case $command in
+    unpack) cmp -s "$work/exists" "$work/demo.csv" || fail "unpack --force did not replace the file" ;;
+    pack) "$dump" "$work/exists" | cmp -s - "$work/demo.image" || fail "pack --force did not replace the file" ;;
+    esac
+done
+ls "$work" | grep -q 'XXXXXX\|exists\.' && fail "a temporary file was left behind: $(ls "$work")"
+
+# Usage, version, and the man page naming what the program takes.
 expect 0 "--help" "$zsid" --help
 grep -q '^usage: zsid pack' "$work/out" || fail "--help prints no usage"
+grep -q 'zsid-csv.md' "$work/out" || fail "--help does not name zsid-csv.md"
+expect 0 "--version" "$zsid" --version
+version=$(sed -n 's/^project(tarnwell VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")
+[[ $(cat "$work/out") == "zsid (Tarnwell) $version" ]] || fail "--version: $(cat "$work/out"), want $version"
+man_text=$(groff -man -Tascii -P-cbu "$source_dir/data/zsid.1" 2>/dev/null | col -b)
+for word in "zsid pack IN.csv -o OUT.zsid [--force]" "zsid unpack IN.zsid -o OUT.csv [--force]" \
+    "zsid info FILE.zsid..." "--version" "zsid-csv.md" "not a zsid tune" "standard input"; do
+    grep -qF -- "$word" <<<"$man_text" || fail "the man page lacks '$word'"
+done
 for args in "" "frob" "pack $csv" "pack -o $work/x.zsid" "pack $csv $csv -o $work/x.zsid" \
-    "unpack ${examples[0]} -o" "info" "info a b" "pack $csv -o a -o b" "pack $csv --fast -o a"; do
+    "unpack ${examples[0]} -o" "info" "info --all ${examples[0]}" "pack $csv -o a -o b" "pack $csv --fast -o a"; do
     # shellcheck disable=SC2086
     expect 2 "usage: zsid $args" "$zsid" $args
     err_has "usage: zsid pack" "usage: zsid $args"
