@@ -134,6 +134,32 @@ TEST(ThreadStream, EndCutsTheWaitShort)
     EXPECT_EQ(sound_test_calls(SOUND_OP_GET_POSITION), 1u);
 }
 
+// Playback control keeps one StreamContext from one playback to the next. A first
+// refill that fills the ring right up to the cursor marks it full; the next
+// playback's first refill, with the cursor again exactly at the first write
+// position, must see an empty ring and write the whole of it, not leave the ring
+// as a new buffer holds it (about 4 s of silence).
+TEST(ThreadStream, EachPlaybackStartsWithAnEmptyRing)
+{
+    StreamContext context;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        TestPlayback playback;
+        ASSERT_NE(playback.buffer, nullptr);
+        sound_test_set_cursor(STREAM_FIRST_WRITE_POS);
+        context_fill(context, playback);
+        ASSERT_NE(stream_thread_start(&context), nullptr);
+        ASSERT_TRUE(sound_test_wait_calls(SOUND_OP_GET_POSITION, 1, PATIENCE));
+        stream_thread_end(&context); // lets the first refill finish
+        EXPECT_EQ(sound_test_calls(SOUND_OP_UNLOCK), SOUND_BUFFER_BYTES / FRAME_BYTES);
+        EXPECT_EQ(context.write_pos, STREAM_FIRST_WRITE_POS);
+        const std::vector<uint8_t> ring = sound_test_ring();
+        std::vector<uint8_t> from_first(ring.begin() + STREAM_FIRST_WRITE_POS, ring.end());
+        from_first.insert(from_first.end(), ring.begin(), ring.begin() + STREAM_FIRST_WRITE_POS);
+        EXPECT_EQ(from_first, playback.next_reference_bytes(SOUND_BUFFER_BYTES / FRAME_BYTES));
+    }
+}
+
 // Random control sequences against a cursor that moves meanwhile. Each run starts
 // a thread, pauses, resumes and advances the cursor in random order, and ends it;
 // the stream carries on across runs. The cursor (at played bytes, modulo the

@@ -262,6 +262,11 @@ TEST(ZsidLoad, Refusals)
         {"not a zlib stream", {8, 0, 0, 0, 'h', 'e', 'l', 'l', 'o', '!', '!', '!'}, ZSID_BAD_STREAM},
         {"corrupted byte in the middle", corrupted, ZSID_BAD_STREAM},
         {"image shorter than the header", zsid_file_build(cut(good_image, 12)), ZSID_BAD_HEADER},
+        // Four bytes are enough to judge the magic: a wrong one is a wrong magic, a
+        // right one a short header. Fewer cannot be "ZSID" at all.
+        {"4-byte image ZSIX", zsid_file_build({'Z', 'S', 'I', 'X'}), ZSID_BAD_MAGIC},
+        {"4-byte image ZSID", zsid_file_build({'Z', 'S', 'I', 'D'}), ZSID_BAD_HEADER},
+        {"3-byte image ZSI", zsid_file_build({'Z', 'S', 'I'}), ZSID_BAD_MAGIC},
         {"unterminated copyright", zsid_file_build(unterminated), ZSID_BAD_STRINGS},
         {"frame count 0", patched(good_image, 10, 0), ZSID_BAD_FRAME_COUNT},
         {"frame count negative", patched(good_image, 10, -5), ZSID_BAD_FRAME_COUNT},
