@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The main job: install what is missing, build, and play the bundled demo tune.
 #
-# On a terminal the player is interactive (space pauses, the arrows seek, q quits);
-# otherwise it plays the tune once through and ends. Where no sound device can be
+# On a terminal the player is interactive and the demo loops until q (space pauses,
+# the arrows seek); otherwise it plays the tune once through and ends. Where no sound device can be
 # opened (tarnwell-play's exit status 3), the demo is written to build/demo.wav
 # instead: one pass and one more of its looped part, faded out over 5 seconds.
 set -euo pipefail
@@ -19,7 +19,7 @@ errors=$(mktemp)
 trap 'rm -f "$errors"' EXIT
 
 if [[ -t 0 ]]; then
-    arguments=("$demo")
+    arguments=(--loops inf "$demo")
 else
     # One pass: frames times samples per frame, at 32000 samples per second.
     seconds=$(build/zsid info "$demo" | awk -F': ' '
