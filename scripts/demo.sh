@@ -2,9 +2,10 @@
 # The main job: install what is missing, build, and play the bundled demo tune.
 #
 # On a terminal the player is interactive and the demo loops until q (space pauses,
-# the arrows seek); otherwise it plays the tune once through and ends. Where no sound device can be
-# opened (tarnwell-play's exit status 3), the demo is written to build/demo.wav
-# instead: one pass and one more of its looped part, faded out over 5 seconds.
+# the arrows seek); otherwise it plays the tune once through and ends. Where no
+# sound device can be opened (tarnwell-play's exit status 3), the demo is written to
+# build/demo.wav instead: one pass and one more of its looped part, faded out over
+# 5 seconds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
