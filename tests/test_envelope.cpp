@@ -241,6 +241,82 @@ TEST_F(Envelope, ClearFlagActsOnlyOnAnAttackOrARelease)
     }
 }
 
+// A rate nibble that changes while its phase runs takes effect from the first sample
+// of the frame that carries it. Each case runs the phase slowly (nibble 15, step 257)
+// for a frame, then switches to nibble 0 (step 894520), and keeps the other nibbles
+// as they were: the new nibble equals the old value of the other nibble of its byte,
+// so a change judged on the wrong nibble would go unseen.
+TEST_F(Envelope, RateChangesTakeEffectAtOnce)
+{
+    struct Case {
+        const char* name;
+        std::vector<EnvelopeFrame> frames;
+        int32_t state; // the phase the last frame starts in
+        int levels[3]; // levels 0..2 of the last frame
+    };
+    const Case cases[] = {
+        // 640 * 257 counter units are level 0; then 164480 + 894520 is level 4.
+        {"attack", {{0x01, 0, 0xF0, 0x00}, {0x01, 0, 0x00, 0x00}}, ATTACK, {0, 4, 7}},
+        // The attack ends at sample 76; 564 * 257 units of decay are curve position 0,
+        // and each step of 894520 more moves it on by 3.4 positions (levels 252, 248).
+        {"decay", {{0x01, 0, 0x0F, 0x00}, {0x01, 0, 0x00, 0x00}}, DECAY, {255, 252, 248}},
+        // A release from 255 at step 257 is still at position 0 after a frame; one step
+        // of 894520 takes it to position 4 (level 251).
+        {"release", {{0x01, 0, 0x00, 0xF0}, {0x00, 0, 0x00, 0x0F}, {0x00, 0, 0x00, 0x00}}, RELEASE,
+         {255, 251, 248}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SidEngine* engine = envelope_engine(c.frames);
+        const SidVoice& voice = engine->voices[0];
+        for (size_t f = 0; f + 1 < c.frames.size(); ++f)
+            frame_render(engine);
+        ASSERT_EQ(voice.envelope_state, c.state);
+        frame_render(engine);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(voice.levels[i], c.levels[i]) << i;
+        engine_free(engine);
+    }
+}
+
+// Attack nibble 11 (step 2575) from level 27: 23313 steps take the counter from
+// 27 << 18 to exactly 2^26 - 1, the top. That sample already belongs to the decay,
+// which starts at curve position 0 and with decay nibble 0 reaches position 3 on the
+// next sample. Frames of 860 samples (timer value 26412) let an attack of nibble 9
+// end its first frame at level 27 ((859 * 8240) >> 18).
+TEST_F(Envelope, AnAttackThatEndsExactlyAtTheTop)
+{
+    static_assert((27u << 18) + 23313u * 2575u == (1u << 26) - 1);
+    ZsidTune tune = fixture_tune(30);
+    tune.flags = 0x00;
+    tune.timer = 26412;
+    for (size_t f = 0; f < tune.frames.size(); ++f) {
+        ZsidVoiceFrame& voice = tune.frames[f].voices[0];
+        voice.control = 0x01;
+        voice.attack_decay = f == 0 ? 0x90 : 0xB0;
+        voice.pulse = f == 1 ? RESTART : 0;
+    }
+    SidEngine* engine = fixture_engine(tune);
+    ASSERT_EQ(engine->samples_per_frame, 860);
+    const SidVoice& voice = engine->voices[0];
+    frame_render(engine);
+    ASSERT_EQ(voice.last_level, 27);
+    // The top falls in frame 1 + 23313 / 860 = 28, at sample 23313 % 860 = 93.
+    for (int f = 1; f < 28; ++f)
+        frame_render(engine);
+    ASSERT_EQ(voice.envelope_state, ATTACK);
+    ASSERT_EQ(voice.envelope_counter, (27u << 18) + 23220u * 2575u);
+    frame_render(engine);
+    EXPECT_EQ(voice.levels[92], 255); // (2^26 - 1 - 2575) >> 18, the attack's last sample
+    EXPECT_EQ(voice.levels[93], 255); // decay at curve position 0
+    EXPECT_EQ(voice.levels[94], 252); // position 3
+    // Decay nibble 0 with sustain 0 runs out 222 samples on: idle within the frame.
+    EXPECT_NE(voice.levels[93 + 221], 0);
+    EXPECT_EQ(voice.levels[93 + 222], 0);
+    EXPECT_EQ(voice.envelope_state, IDLE);
+    engine_free(engine);
+}
+
 TEST_F(Envelope, ReleaseNibble0From255)
 {
     SidEngine* engine = envelope_engine({{0x01, 0, 0x00, 0xF0}, {0x00, 0, 0x00, 0xF0}});

@@ -92,6 +92,42 @@ TEST_F(Filter, AsymmetricLowpassChoosesTheSetPerSample)
     EXPECT_EQ(lowpass(input, 1024, 1), expected);
 }
 
+// Two frames, the first ending on two different inputs (500, then -7000) and two
+// different outputs, the second all zeros: the second frame's first samples depend
+// on each history value in its own place, so a mix-up of x[n-1] with x[n-2] (or of
+// y[n-1] with y[n-2]) across the frame boundary shows. The values were worked out
+// apart from this code, from the recursions and the coefficient rows at cutoff 1024.
+TEST_F(Filter, HistoryAcrossFramesOfChangingInput)
+{
+    const Samples first = {3000, -2000, 500, -7000};
+    const Samples second(4, 0);
+    struct Case {
+        const char* name;
+        bool bandpass;
+        uint8_t asymmetric;
+        Samples out1;
+        History after1;
+        Samples out2;
+        History after2;
+    };
+    const Case cases[] = {
+        {"plain low-pass", false, 0, {994, 1605, -318, -3719}, {-7000, 500, -3719, -318},
+         {-5333, -1565, 2802, 1744}, {0, 0, 1744, 2802}},
+        {"asymmetric low-pass", false, 1, {313, 1413, 1554, -3073}, {-7000, 500, -3073, 1554},
+         {-6504, -6967, -4385, -709}, {0, 0, -709, -4385}},
+        {"band-pass", true, 0, {-820, 58, 1236, 2058}, {-7000, 500, 1029, 618},
+         {572, -2878, -2068, 598}, {0, 0, 299, -1034}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        set_history({0, 0, 0, 0});
+        EXPECT_EQ(c.bandpass ? bandpass(first, 1024) : lowpass(first, 1024, c.asymmetric), c.out1);
+        EXPECT_EQ(history(), c.after1);
+        EXPECT_EQ(c.bandpass ? bandpass(second, 1024) : lowpass(second, 1024, c.asymmetric), c.out2);
+        EXPECT_EQ(history(), c.after2);
+    }
+}
+
 TEST_F(Filter, LowpassSettlesAtUnitGain)
 {
     const Samples out = lowpass(Samples(2100, 1000), 1024, 0);

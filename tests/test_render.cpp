@@ -162,6 +162,13 @@ TEST_F(Render, RoutingChoosesFilterInputFilterAndFlag)
         {"routing 1 pulse 0x41", {0x41, 0x21, 0x11}, 0x10, 0x01, Filter::lowpass, 1, true},
         {"routing 1 pulse+triangle 0x51", {0x51, 0x21, 0x11}, 0x10, 0x01, Filter::lowpass, 0, true},
         {"routing 2 sawtooth type 3", {0x41, 0x21, 0x11}, 0x30, 0x02, Filter::lowpass, 1, true},
+        // The routed voice alone decides, whichever it is: the two others stand in the
+        // other class, so reading the wrong voice's waveform shows.
+        {"routing 1 pulse, others noise", {0x41, 0x81, 0x81}, 0x10, 0x01, Filter::lowpass, 1, true},
+        {"routing 2 sawtooth, others noise", {0x81, 0x21, 0x81}, 0x10, 0x02, Filter::lowpass, 1, true},
+        {"routing 2 noise, others not", {0x21, 0x81, 0x11}, 0x10, 0x02, Filter::lowpass, 0, true},
+        {"routing 4 triangle, others noise", {0x81, 0x81, 0x11}, 0x10, 0x04, Filter::lowpass, 1, true},
+        {"routing 4 pulse+triangle, others not", {0x21, 0x11, 0x51}, 0x10, 0x04, Filter::lowpass, 0, true},
         // Mode bits 0..3 and 7 and routing bits 3..7 are ignored.
         {"routing 0xFC triangle mode 0xFF", {0x41, 0x21, 0x11}, 0xFF, 0xFC, Filter::lowpass, 1, true},
         {"routing 5 type 2", {0x41, 0x21, 0x11}, 0x20, 0x05, Filter::bandpass, 0, false},
