@@ -4,14 +4,24 @@
 // Each frame is checked against a mix built here from the voices' own output buffers
 // (valid until the next frame) and the filters run on a copy of the history, so the
 // voices may sound however they sound: what is checked is how they are combined.
+#include "support/busy_tune.h"
 #include "support/fixtures.h"
+#include "support/sounding_tune.h"
 
 #include "engine/engine.h"
 #include "engine/tables.h"
+#include "tune/zsid.h"
 
 #include <gtest/gtest.h>
 
+#include <cinttypes>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace {
@@ -342,5 +352,54 @@ TEST_F(Render, TheLastFrameIsFollowedByTheLoopFrame)
         }
         EXPECT_EQ(rendered, expected);
         engine_free(e);
+    }
+}
+
+// The sound of whole tunes, pinned: each example tune and each fixture tune of the
+// streaming and renderer tests is rendered from load over every frame and 50 frames
+// past its loop jump, and the samples (as 16-bit little-endian bytes) are hashed
+// with 64-bit FNV-1a. The digests were recorded once, from the renderer that the
+// exact-figure tests of every part of the engine confirm. Any change of sound
+// anywhere fails here; when a change is meant, record the digests it prints.
+TEST_F(Render, GoldenDigestsOfTheTunes)
+{
+    const std::map<std::string, uint64_t> golden = {
+        {"examples/demo.zsid", 0x03a10af8e5ccb81fu},
+        {"examples/short60.zsid", 0xd8efcb53b89d7800u},
+        {"sounding_tune(300)", 0x6bd45fc0d813e260u},
+        {"busy_tune(400)", 0xed6bba89536e92d1u},
+    };
+    std::map<std::string, std::vector<uint8_t>> files;
+    for (const auto& entry : std::filesystem::directory_iterator(TARNWELL_SOURCE_DIR "/examples")) {
+        if (entry.path().extension() != ".zsid")
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        files["examples/" + entry.path().filename().string()] =
+            std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GE(files.size(), 2u);
+    files["sounding_tune(300)"] = fixture_file(sounding_tune(300));
+    files["busy_tune(400)"] = fixture_file(busy_tune(400));
+
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        SidEngine* e = engine_alloc();
+        int frames = 0, samples = 0;
+        ASSERT_EQ(zsid_open(e, bytes.data(), bytes.size(), &frames, &samples), ZSID_OK);
+        uint64_t hash = 0xcbf29ce484222325u;
+        for (int f = 0; f < frames + 50; ++f) {
+            const int16_t* frame = engine_render_frame(e);
+            for (int i = 0; i < samples; ++i)
+                for (const uint8_t byte : {uint8_t(frame[i]), uint8_t(uint16_t(frame[i]) >> 8)}) {
+                    hash ^= byte;
+                    hash *= 0x100000001b3u;
+                }
+        }
+        engine_free(e);
+        char shown[32];
+        std::snprintf(shown, sizeof shown, "0x%016" PRIx64, hash);
+        const auto it = golden.find(name);
+        ASSERT_NE(it, golden.end()) << "no digest recorded for " << name << "; this render gives " << shown;
+        EXPECT_EQ(it->second, hash) << name << " sounds different: its render now gives " << shown;
     }
 }
