@@ -289,7 +289,7 @@ bool render_one(const PlayOptions& options, const std::string& tune_path)
         std::fprintf(stderr, "%s: %s: %s\n", PROGRAM, tune_path.c_str(), why.c_str());
         return false;
     }
-    const TuneTimeline& timeline = tune.timeline;
+    const TuneTimeline timeline = tune.timeline; // a copy: the tune is closed before the closing line
     const PlaySpan span = play_length_span(options.length, timeline.frame_count, timeline.loop_frame,
                                            timeline.samples_per_frame);
     const int64_t total = span.end_frame - span.first_frame;
