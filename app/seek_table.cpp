@@ -6,6 +6,8 @@
 
 #include "tune/zsid.h"
 
+#include <cstdint>
+
 bool seek_table_open(SeekTable* table, const uint8_t* raw, size_t raw_size)
 {
     seek_table_close(table);
@@ -37,6 +39,9 @@ bool seek_table_build(SeekTable* table, int64_t goal_frame, int64_t budget)
     if (!table->builder)
         return false;
     const int64_t goal_snapshot = goal_frame / table->interval;
+    // Room for every snapshot up to the goal at once, not one at a time in the loop.
+    if (goal_snapshot < INT32_MAX && table->snapshots.capacity() < size_t(goal_snapshot) + 1)
+        table->snapshots.reserve(size_t(goal_snapshot) + 1);
     for (int64_t done = 0; done < budget; ++done) {
         if (int64_t(table->snapshots.size()) > goal_snapshot)
             return false;
