@@ -1,5 +1,6 @@
 #include "app/wav_render.h"
 
+#include "app/file_publish.h"
 #include "app/terminal_tune.h"
 
 #include "engine/engine.h"
@@ -9,15 +10,11 @@
 
 #include <cerrno>
 #include <chrono>
-#include <climits>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -26,103 +23,6 @@ constexpr const char* PROGRAM = "tarnwell-play";
 constexpr uint32_t WAV_HEADER_BYTES = 44;
 // The RIFF size field counts everything after itself: 36 header bytes plus the data.
 constexpr uint64_t WAV_MAX_DATA_BYTES = 0xFFFFFFFFull - 36;
-
-// ---- the temporary file and the signals that must not leave it behind ----
-
-// Written before the file exists and read by the signal handler: a fixed buffer,
-// so the handler needs nothing but unlink.
-char temp_path[PATH_MAX];
-volatile sig_atomic_t temp_exists = 0;
-
-extern "C" void remove_temp_and_die(int signal_number)
-{
-    if (temp_exists)
-        unlink(temp_path);
-    std::signal(signal_number, SIG_DFL);
-    std::raise(signal_number);
-}
-
-constexpr int CLEANUP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
-
-struct SignalGuard {
-    struct sigaction previous[3];
-    SignalGuard()
-    {
-        struct sigaction action {};
-        action.sa_handler = remove_temp_and_die;
-        sigemptyset(&action.sa_mask);
-        for (int i = 0; i < 3; ++i) {
-            sigaction(CLEANUP_SIGNALS[i], nullptr, &previous[i]);
-            // A signal ignored by whoever started us (nohup) stays ignored.
-            if (previous[i].sa_handler != SIG_IGN)
-                sigaction(CLEANUP_SIGNALS[i], &action, nullptr);
-        }
-    }
-    ~SignalGuard()
-    {
-        for (int i = 0; i < 3; ++i)
-            sigaction(CLEANUP_SIGNALS[i], &previous[i], nullptr);
-    }
-};
-
-// Creates a fresh file next to out_path (same folder, so the final rename is atomic)
-// and returns its descriptor, or -1 with errno set.
-int temp_create(const std::string& out_path)
-{
-    const std::filesystem::path out(out_path);
-    std::filesystem::path folder = out.parent_path();
-    if (folder.empty())
-        folder = ".";
-    std::string hidden_name = ".";
-    hidden_name += out.filename().string();
-    const std::string stem = (folder / hidden_name).string();
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const int n = std::snprintf(temp_path, sizeof temp_path, "%s.%ld-%d.part", stem.c_str(),
-                                    long(getpid()), attempt);
-        if (n < 0 || size_t(n) >= sizeof temp_path) {
-            errno = ENAMETOOLONG;
-            return -1;
-        }
-        const int fd = open(temp_path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            temp_exists = 1;
-            return fd;
-        }
-        if (errno != EEXIST)
-            return -1;
-    }
-    return -1;
-}
-
-void temp_remove()
-{
-    if (temp_exists) {
-        unlink(temp_path);
-        temp_exists = 0;
-    }
-}
-
-// Moves the finished file to out_path; without force an existing file is kept and
-// EEXIST returned.
-bool temp_publish(const std::string& out_path, bool force)
-{
-    if (force) {
-        if (std::rename(temp_path, out_path.c_str()) != 0)
-            return false;
-    } else if (renameat2(AT_FDCWD, temp_path, AT_FDCWD, out_path.c_str(), RENAME_NOREPLACE) != 0) {
-        if (errno != EINVAL && errno != ENOSYS)
-            return false;
-        // A file system without the no-replace rename: check, then rename.
-        if (access(out_path.c_str(), F_OK) == 0) {
-            errno = EEXIST;
-            return false;
-        }
-        if (std::rename(temp_path, out_path.c_str()) != 0)
-            return false;
-    }
-    temp_exists = 0;
-    return true;
-}
 
 // ---- WAV ----
 
@@ -195,7 +95,7 @@ bool render_frames(SidEngine* engine, FILE* file, const PlaySpan& span, const Pl
     PlayShaper shaper;
     play_shaper_init(&shaper, length, total, count);
     std::vector<uint8_t> bytes(size_t(count) * 2);
-    Progress progress(isatty(STDERR_FILENO) == 1);
+    Progress progress(file_publish_is_terminal(stderr));
     for (int64_t frame = 0; ok && frame < total; ++frame) {
         int16_t* samples = engine_render_frame(engine);
         play_shaper_frame(&shaper, samples, count);
@@ -223,36 +123,21 @@ bool render_to_file(const PlayOptions& options, SidEngine* engine, const PlaySpa
                     const std::string& out_path, RenderResult* result)
 {
     const char* out = out_path.c_str();
-    SignalGuard guard;
-    const int fd = temp_create(out_path);
-    if (fd < 0) {
+    FILE* file = file_publish_begin(out_path);
+    if (!file) {
         std::fprintf(stderr, "%s: cannot create a file next to %s: %s\n", PROGRAM, out, std::strerror(errno));
         return false;
     }
-    FILE* file = fdopen(fd, "wb");
-    bool ok = file && render_frames(engine, file, span, options.length, out, result);
-    int saved_errno = errno;
-    if (ok && fsync(fileno(file)) != 0) {
-        ok = false;
-        saved_errno = errno;
-    }
-    if (file ? std::fclose(file) != 0 : close(fd) != 0) {
-        if (ok)
-            saved_errno = errno;
-        ok = false;
-    }
-    if (!ok) {
-        std::fprintf(stderr, "%s: cannot write %s: %s\n", PROGRAM, out, std::strerror(saved_errno));
-        temp_remove();
+    if (!render_frames(engine, file, span, options.length, out, result)) {
+        std::fprintf(stderr, "%s: cannot write %s: %s\n", PROGRAM, out, std::strerror(errno));
+        file_publish_abandon(file);
         return false;
     }
-    if (!temp_publish(out_path, options.force)) {
+    if (!file_publish_commit(file, out_path, options.force)) {
         if (errno == EEXIST)
             std::fprintf(stderr, "%s: %s already exists; use --force to replace it\n", PROGRAM, out);
         else
-            std::fprintf(stderr, "%s: cannot rename the finished file to %s: %s\n", PROGRAM, out,
-                         std::strerror(errno));
-        temp_remove();
+            std::fprintf(stderr, "%s: cannot write %s: %s\n", PROGRAM, out, std::strerror(errno));
         return false;
     }
     return true;
@@ -274,12 +159,12 @@ bool render_one(const PlayOptions& options, const std::string& tune_path)
     const std::string out_path = wav_render_out_path(options, tune_path);
     const bool to_stdout = out_path == "-";
     const char* out = out_path.c_str();
-    if (to_stdout && isatty(STDOUT_FILENO) == 1) {
+    if (to_stdout && file_publish_is_terminal(stdout)) {
         std::fprintf(stderr, "%s: --render - writes a WAV to standard output, which is a terminal here\n",
                      PROGRAM);
         return false;
     }
-    if (!to_stdout && !options.force && access(out, F_OK) == 0) {
+    if (!to_stdout && !options.force && file_publish_exists(out_path)) {
         std::fprintf(stderr, "%s: %s already exists; use --force to replace it\n", PROGRAM, out);
         return false;
     }
