@@ -8,7 +8,6 @@
 void terminal_clock_start(TerminalClock* clock, uint32_t now_ms)
 {
     clock->play_start_time = now_ms;
-    clock->listen_start_time = now_ms;
     clock->pause_start_time = 0;
     clock->paused = false;
 }
@@ -25,10 +24,9 @@ void terminal_clock_resume(TerminalClock* clock, uint32_t now_ms)
 {
     if (!clock->paused)
         return;
-    // The paused interval counts neither as position nor as listened time.
+    // The paused interval does not count as position.
     const uint32_t paused_ms = now_ms - clock->pause_start_time;
     clock->play_start_time += paused_ms;
-    clock->listen_start_time += paused_ms;
     clock->paused = false;
 }
 
@@ -43,10 +41,6 @@ uint32_t terminal_clock_position_ms(const TerminalClock* clock, uint32_t now_ms)
     return (clock->paused ? clock->pause_start_time : now_ms) - clock->play_start_time;
 }
 
-uint32_t terminal_clock_listened_ms(const TerminalClock* clock, uint32_t now_ms)
-{
-    return (clock->paused ? clock->pause_start_time : now_ms) - clock->listen_start_time;
-}
 
 int64_t timeline_linear_frame(const TuneTimeline& timeline, uint32_t position_ms)
 {

@@ -273,8 +273,8 @@ TuneEnd tune_play(Session* session, const char* path)
     terminal_status_begin(&session->status, stdout, isatty(STDOUT_FILENO) == 1, options.quiet);
     const TuneEnd end = tune_run(session);
     terminal_status_end(&session->status, status_text(session));
-    const uint64_t clipped = playback.shaper.clipped;
     terminal_playback_stop(&playback);
+    const uint64_t clipped = playback.shaper.clipped; // the thread has ended
     if (clipped && !options.quiet)
         std::printf("%s: %llu samples clipped by --gain\n", path, static_cast<unsigned long long>(clipped));
     return end;

@@ -11,7 +11,7 @@ constexpr TuneTimeline TUNE_90{90, 30, 640};
 constexpr TuneTimeline TUNE_90_LOOP_PAST_END{90, 200, 640};
 constexpr TuneTimeline TUNE_60HZ{896, 0, 533};
 
-TEST(TerminalClock, PausesCountForNeitherTimeAndSeeksMoveOnlyThePosition)
+TEST(TerminalClock, PausesDoNotCountAndSeeksSetThePosition)
 {
     // Starts just below the wrap of the 32-bit clock, which it crosses.
     const uint32_t t0 = 0xFFFFF000u;
@@ -26,10 +26,8 @@ TEST(TerminalClock, PausesCountForNeitherTimeAndSeeksMoveOnlyThePosition)
     terminal_clock_resume(&clock, t0 + 10000);
     terminal_clock_resume(&clock, t0 + 11000); // not paused: nothing
     EXPECT_EQ(terminal_clock_position_ms(&clock, t0 + 12000), 42000u);
-    EXPECT_EQ(terminal_clock_listened_ms(&clock, t0 + 12000), 3500u);
     terminal_clock_seek(&clock, t0 + 12000, 0); // playing: runs on from the target
     EXPECT_EQ(terminal_clock_position_ms(&clock, t0 + 12250), 250u);
-    EXPECT_EQ(terminal_clock_listened_ms(&clock, t0 + 12250), 3750u);
 }
 
 TEST(TerminalClock, TheFrameHeardFollowsTheLoop)

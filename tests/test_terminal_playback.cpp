@@ -118,7 +118,7 @@ TEST_F(ThreadTerminalPlayback, SeekRefillsTheRingFromTheCursorAtTheTargetFrame)
         {"10 s on from frame 20", {20}, 10000, 520},
         {"10 s back from frame 700", {700}, -10000, 200},
         {"10 s back from frame 30: the start", {30}, -10000, 0},
-        {"an hour on, then 1 s back", {180000}, -1000, 179950},
+        {"ten minutes on, then 1 s back", {30000}, -1000, 29950},
     };
     for (const SeekCase& c : cases) {
         SCOPED_TRACE(c.what);
