@@ -130,8 +130,9 @@ TEST_F(ThreadTerminalPlayback, SeekRefillsTheRingFromTheCursorAtTheTargetFrame)
             sound_test_set_cursor(cursor);
             ASSERT_EQ(terminal_playback_seek(&playback, target), TERMINAL_PLAYBACK_OK);
         }
-        if (c.jump_ms)
+        if (c.jump_ms) {
             ASSERT_EQ(terminal_playback_seek_by(&playback, c.jump_ms), TERMINAL_PLAYBACK_OK);
+        }
         EXPECT_EQ(sound_test_calls(SOUND_OP_DEVICE_CREATE), 1u);
         EXPECT_EQ(sound_test_live_buffers(), 1);
         EXPECT_EQ(terminal_playback_position_ms(&playback), uint32_t(c.expected * 20));
