@@ -6,15 +6,17 @@ void terminal_status_begin(TerminalStatus* status, FILE* out, bool rewrite, bool
     status->rewrite = rewrite;
     status->quiet = quiet;
     status->line_shown = false;
+    status->shown.clear();
 }
 
 void terminal_status_show(TerminalStatus* status, const std::string& text)
 {
-    if (status->quiet || !status->rewrite)
+    if (status->quiet || !status->rewrite || (status->line_shown && text == status->shown))
         return;
     std::fprintf(status->out, "\r%s\033[K", text.c_str());
     std::fflush(status->out);
     status->line_shown = true;
+    status->shown = text;
 }
 
 void terminal_status_event(TerminalStatus* status, const std::string& text)

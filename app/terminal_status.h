@@ -17,6 +17,7 @@ struct TerminalStatus {
     bool rewrite = false;    // out is a terminal
     bool quiet = false;      // -q: nothing at all
     bool line_shown = false; // rewrite: a line is on screen with the cursor at its end
+    std::string shown;       // rewrite: that line's text, not drawn again while it stands
 };
 
 void terminal_status_begin(TerminalStatus* status, FILE* out, bool rewrite, bool quiet);

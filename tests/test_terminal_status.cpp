@@ -44,8 +44,8 @@ TEST(TerminalStatus, PlainOutputHasALinePerEventAndOneAtTheEnd)
     EXPECT_EQ(out.taken(), "0:01 b paused\n0:03 c\n");
 }
 
-// On a terminal: each line rewritten in place, ended once; a break lets other
-// text follow on a line of its own.
+// On a terminal: each new line rewritten in place, ended once; a break lets
+// other text follow on a line of its own.
 TEST(TerminalStatus, ATerminalLineIsRewrittenInPlaceAndEndedOnce)
 {
     Output out;
@@ -54,6 +54,7 @@ TEST(TerminalStatus, ATerminalLineIsRewrittenInPlaceAndEndedOnce)
     terminal_status_break(&status); // nothing shown yet: nothing to end
     EXPECT_EQ(out.taken(), "");
     terminal_status_show(&status, "0:00 a");
+    terminal_status_show(&status, "0:00 a"); // the same text: not drawn again
     terminal_status_event(&status, "0:00 a paused");
     terminal_status_break(&status);
     terminal_status_break(&status);
