@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
@@ -16,6 +17,15 @@
 #include <vector>
 
 namespace {
+
+std::string empty_file(const std::string& name)
+{
+    const std::string path = fixture_path(name);
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file)
+        std::fclose(file);
+    return path;
+}
 
 TEST(TerminalTune, EveryFailureHasItsReason)
 {
@@ -36,7 +46,7 @@ TEST(TerminalTune, EveryFailureHasItsReason)
     } cases[] = {
         {fixture_path("missing.zsid"), "No such file or directory"},
         {fixture_path("folder.zsid"), "is a directory"},
-        {fixture_write("empty.zsid", {}), "the file is empty"},
+        {empty_file("empty.zsid"), "the file is empty"},
         {fixture_write("text.zsid", {'n', 'o', 't', ' ', 'a', ' ', 't', 'u', 'n', 'e'}), "not a zsid tune"},
         {fixture_write("short.zsid", {1, 2, 3}), "not a zsid tune"},
         {fixture_write("other.zsid", zsid_file_build(other_image)), "not a zsid tune"},

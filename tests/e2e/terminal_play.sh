@@ -157,18 +157,18 @@ sleep 0.5
 printf ' ' >&3
 wait_for "paused$" seek.out && {
     printf '\033[C' >&3
-    wait_for "." seek.out 2
+    wait_for "^[0-9]" seek.out 2
     printf ',' >&3
-    wait_for "." seek.out 3
+    wait_for "^[0-9]" seek.out 3
     printf '\033[1;2C' >&3
-    wait_for "." seek.out 4
+    wait_for "^[0-9]" seek.out 4
     printf '\033[D\033[D\033[D' >&3
-    wait_for "." seek.out 5
+    wait_for "^[0-9]" seek.out 5
     printf '.' >&3
-    wait_for "." seek.out 6
+    wait_for "^[0-9]" seek.out 6
     sleep 1.2 # a pause of over half a second of silence in the capture
     printf ' ' >&3
-    wait_for "." seek.out 7
+    wait_for "^[0-9]" seek.out 7
     sleep 2.5
     printf q >&3
 }
