@@ -63,7 +63,7 @@ size_t segment_offset(const std::vector<unsigned char>& capture, int segment)
             at += zeros;
         }
     }
-    return at & ~size_t(1);
+    return (at + 1) & ~size_t(1); // the first whole sample of the silence
 }
 
 int compare(const char* capture_path, const char* render_path, size_t min_bytes, int segment)
