@@ -1,11 +1,9 @@
-// The terminal player's clock: where in the tune the listener is, and how long the
-// tune has been playing.
+// The terminal player's clock: where in the tune the listener is.
 //
 // Times are 32-bit millisecond clock values that wrap, as the desktop's clock does;
 // every difference is taken modulo 2^32. The position is the playing time since the
 // tune's first frame: pauses do not count, and a seek sets it to the start of the
-// target frame. The listened time, which --seconds limits, is the time spent
-// playing since the tune was started: pauses do not count, seeks do not move it.
+// target frame.
 //
 // The desktop starts its clock 970 ms early only so that its once-a-second redraws
 // fall just after each whole second of playing time; the seconds it shows are the
@@ -21,7 +19,6 @@
 
 struct TerminalClock {
     uint32_t play_start_time = 0;   // clock value at which the position was 0
-    uint32_t listen_start_time = 0; // clock value at which the listened time was 0
     uint32_t pause_start_time = 0;  // clock value at the pause, while paused
     bool paused = false;
 };
@@ -32,11 +29,10 @@ void terminal_clock_start(TerminalClock* clock, uint32_t now_ms);
 void terminal_clock_pause(TerminalClock* clock, uint32_t now_ms);
 // Lets both times run on from where they were held; does nothing unless paused.
 void terminal_clock_resume(TerminalClock* clock, uint32_t now_ms);
-// Sets the position to position_ms, paused or not; the listened time stays.
+// Sets the position to position_ms, paused or not.
 void terminal_clock_seek(TerminalClock* clock, uint32_t now_ms, uint32_t position_ms);
 
 uint32_t terminal_clock_position_ms(const TerminalClock* clock, uint32_t now_ms);
-uint32_t terminal_clock_listened_ms(const TerminalClock* clock, uint32_t now_ms);
 
 // A loaded tune's frames in time, as the loader reports them.
 struct TuneTimeline {
@@ -56,6 +52,14 @@ int32_t timeline_tune_frame(const TuneTimeline& timeline, int64_t linear_frame);
 // The tune's frame heard at position_ms.
 int32_t timeline_frame_at(const TuneTimeline& timeline, uint32_t position_ms);
 
-// "mm:ss frame F/N" for position_ms, with " paused" after it while paused. Minutes
-// and seconds as the desktop shows them: whole seconds, hours dropped.
-std::string timeline_status_text(const TuneTimeline& timeline, uint32_t position_ms, bool paused);
+// How many times the loop has begun again by a linear frame: 0 in the first pass.
+int64_t timeline_loop(const TuneTimeline& timeline, int64_t linear_frame);
+
+// The status line of a play that ends at linear frame end_frame (-1: for ever),
+// at position_ms: "1:23 / 3:00 [#####---------------] frame 600/4608 loop 0/2",
+// with " paused" after it while paused. Times are whole seconds as m:ss, from an
+// hour on as h:mm:ss (play_time_format); the bar is 20 marks of the length; the
+// loop count is the loop of the frame heard and of the span's last frame. A play
+// for ever shows only "1:23 frame 600/4608 loop 3".
+std::string timeline_status_text(const TuneTimeline& timeline, uint32_t position_ms, int64_t end_frame,
+                                 bool paused);
