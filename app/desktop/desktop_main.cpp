@@ -2,7 +2,7 @@
 
 #include "app/desktop/about_box.h"
 #include "app/desktop/display.h"
-#include "app/desktop/elapsed_time.h"
+#include "app/desktop/main_loop.h"
 #include "app/desktop/main_window.h"
 #include "app/desktop/message_box_gtk.h"
 #include "app/desktop/skin.h"
@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr unsigned MAIN_LOOP_SLEEP_US = 10000; // every pass sleeps 10 ms, whatever the state
-
 // The shell's variables: one each, main thread only.
 struct Shell {
     MainWindow main_window;
@@ -26,7 +24,7 @@ struct Shell {
     cairo_surface_t* surface; // the off-screen 300 x 200 picture
     cairo_surface_t* skin;    // the skin picture, in the display's colour format
     PangoFontDescription* font; // the toolkit's default font
-    ElapsedTime elapsed;
+    MainLoop loop;
     bool quit_posted; // the quit message, seen by the loop's next pass
     int exit_code;
 };
@@ -74,7 +72,7 @@ void operation_quit_post(void*, int exit_code)
 void operation_paint(void*, intptr_t lparam)
 {
     auto* cr = reinterpret_cast<cairo_t*>(lparam);
-    display_paint(shell.surface, shell.skin, shell.font, shown_tune, shell.elapsed.elapsed_text);
+    display_paint(shell.surface, shell.skin, shell.font, shown_tune, main_loop_paint_text(&shell.loop));
     cairo_set_source_surface(cr, shell.surface, 0, 0);
     cairo_paint(cr);
 }
@@ -86,8 +84,7 @@ intptr_t operation_default(void*, uint32_t, uintptr_t, intptr_t)
 
 void display_redraw_request()
 {
-    if (shell.main_window.display)
-        gtk_widget_queue_draw(shell.main_window.display);
+    main_loop_redraw_request(&shell.loop);
 }
 
 PangoFontDescription* default_font_create()
@@ -106,9 +103,7 @@ int main_loop_run()
     for (;;) {
         if (shell.quit_posted)
             return shell.exit_code;
-        g_main_context_iteration(nullptr, FALSE);
-        if (elapsed_time_step(&shell.elapsed, player_state, time_get_time(), play_start_time))
-            display_redraw_request();
+        main_loop_pass(&shell.loop);
         g_usleep(MAIN_LOOP_SLEEP_US);
     }
 }
@@ -132,6 +127,8 @@ int desktop_main(int argc, char** argv)
                         operation_load,       operation_about_show, operation_quit_post,
                         operation_paint,      operation_default,   nullptr};
     main_window_create(&shell.main_window, &shell.operations);
+    shell.loop.display = shell.main_window.display;
+    g_object_add_weak_pointer(G_OBJECT(shell.loop.display), reinterpret_cast<gpointer*>(&shell.loop.display));
 
     message_box_set_hook(message_box_gtk);
     PlayerSeam seam = player_seam_default();
