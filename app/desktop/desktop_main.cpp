@@ -25,6 +25,8 @@ struct Shell {
     cairo_surface_t* skin;    // the skin picture, in the display's colour format
     PangoFontDescription* font; // the toolkit's default font
     MainLoop loop;
+    DisplayLines lines;            // the shown tune's strings, ready to draw
+    const TuneInfo* lines_tune;    // the tune they were prepared from; null: none
     bool quit_posted; // the quit message, seen by the loop's next pass
     int exit_code;
 };
@@ -67,12 +69,23 @@ void operation_quit_post(void*, int exit_code)
     shell.exit_code = exit_code;
 }
 
+// The strings are converted once per shown tune, not at every paint: a tune's
+// strings can be megabytes long.
+void display_lines_refresh()
+{
+    if (shown_tune && shown_tune != shell.lines_tune)
+        display_lines_prepare(&shell.lines, shown_tune);
+    shell.lines_tune = shown_tune;
+}
+
 // Builds the whole picture off screen, then copies it to the window in one go; the
 // window clips what lies beyond its client area.
 void operation_paint(void*, intptr_t lparam)
 {
     auto* cr = reinterpret_cast<cairo_t*>(lparam);
-    display_paint(shell.surface, shell.skin, shell.font, shown_tune, main_loop_paint_text(&shell.loop));
+    display_lines_refresh();
+    display_paint(shell.surface, shell.skin, shell.font, shown_tune ? &shell.lines : nullptr,
+                  main_loop_paint_text(&shell.loop));
     cairo_set_source_surface(cr, shell.surface, 0, 0);
     cairo_paint(cr);
 }
@@ -82,8 +95,12 @@ intptr_t operation_default(void*, uint32_t, uintptr_t, intptr_t)
     return 0;
 }
 
-void display_redraw_request()
+// Playback control asks for a redraw after every change of shown_tune. A new Play
+// may reuse the address of the tune before it, so the strings are prepared anew.
+void player_redraw_request()
 {
+    shell.lines_tune = nullptr;
+    display_lines_refresh();
     main_loop_redraw_request(&shell.loop);
 }
 
@@ -133,7 +150,7 @@ int desktop_main(int argc, char** argv)
     message_box_set_hook(message_box_gtk);
     PlayerSeam seam = player_seam_default();
     seam.open_dialog_run = open_dialog_gtk;
-    seam.redraw_request = display_redraw_request;
+    seam.redraw_request = player_redraw_request;
     seam.window = shell.main_window.window;
     player_seam_install(seam);
 

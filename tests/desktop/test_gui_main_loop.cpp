@@ -28,6 +28,7 @@ struct Painter {
     cairo_surface_t* surface = display_surface_create();
     cairo_surface_t* skin = skin_surface_create(skin_bmp, skin_bmp_size);
     PangoFontDescription* font = pango_font_description_from_string("Sans 10");
+    DisplayLines lines;
     ~Painter()
     {
         pango_font_description_free(font);
@@ -41,7 +42,8 @@ Painter* painter = nullptr;
 void paint(void*, intptr_t lparam)
 {
     auto* cr = reinterpret_cast<cairo_t*>(lparam);
-    display_paint(painter->surface, painter->skin, painter->font, shown_tune, main_loop_paint_text(&painter->loop));
+    display_paint(painter->surface, painter->skin, painter->font, &painter->lines,
+                  main_loop_paint_text(&painter->loop));
     cairo_set_source_surface(cr, painter->surface, 0, 0);
     cairo_paint(cr);
 }
@@ -81,7 +83,7 @@ std::string window_rows(GtkWidget* display, int y0, int y1)
 // The same rows of the display painted off screen with text as the elapsed time.
 std::string painted_rows(Painter* p, const char* text, int y0, int y1)
 {
-    display_paint(p->surface, p->skin, p->font, shown_tune, text);
+    display_paint(p->surface, p->skin, p->font, &p->lines, text);
     cairo_surface_flush(p->surface);
     const uint8_t* data = cairo_image_surface_get_data(p->surface);
     int stride = cairo_image_surface_get_stride(p->surface);
@@ -117,6 +119,7 @@ TEST(GuiMainLoop, TheRedrawShowsTheTextOfThePassThatAskedForIt)
     PlayerSeam previous = player_seam_install(seam);
     static TuneInfo tune = {"Clock", "Test", "2026"};
     shown_tune = &tune;
+    display_lines_prepare(&p.lines, &tune);
     player_state = PLAYER_PLAYING;
     play_start_time = 0; // the clock reads the playing time itself
 
