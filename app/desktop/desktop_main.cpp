@@ -1,6 +1,7 @@
 #include "app/desktop/desktop_main.h"
 
 #include "app/desktop/about_box.h"
+#include "app/desktop/dialog_run.h"
 #include "app/desktop/display.h"
 #include "app/desktop/main_loop.h"
 #include "app/desktop/main_window.h"
@@ -11,6 +12,7 @@
 #include "platform/message_box.h"
 #include "resources/skin.h"
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 
 #include <cstdio>
@@ -63,10 +65,21 @@ void operation_about_show(void*)
     about_box_run(GTK_WINDOW(shell.main_window.window), x, y);
 }
 
+// A quit ends every dialog that is up, so the commands running beneath them
+// return and the loop's next pass sees the quit.
 void operation_quit_post(void*, int exit_code)
 {
     shell.quit_posted = true;
     shell.exit_code = exit_code;
+    dialogs_end_all();
+}
+
+// SIGTERM (a session ending), SIGHUP (its terminal gone) and SIGINT quit as the
+// close box does, so a playing tune is released in order.
+gboolean on_quit_signal(gpointer)
+{
+    operation_quit_post(nullptr, 0);
+    return G_SOURCE_CONTINUE;
 }
 
 // The strings are converted once per shown tune, not at every paint: a tune's
@@ -154,6 +167,8 @@ int desktop_main(int argc, char** argv)
     seam.window = shell.main_window.window;
     player_seam_install(seam);
 
+    for (int signal_number : {SIGTERM, SIGHUP, SIGINT})
+        g_unix_signal_add(signal_number, on_quit_signal, nullptr);
     main_window_show(&shell.main_window);
     int exit_code = main_loop_run();
 

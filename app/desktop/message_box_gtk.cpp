@@ -1,5 +1,7 @@
 #include "app/desktop/message_box_gtk.h"
 
+#include "app/desktop/dialog_run.h"
+
 #include <gtk/gtk.h>
 
 #include <algorithm>
@@ -20,7 +22,7 @@ int dialog_run_alone(GtkWidget* dialog)
     GtkWindowGroup* group = gtk_window_group_new();
     gtk_window_group_add_window(group, GTK_WINDOW(dialog));
     g_object_unref(group);
-    return gtk_dialog_run(GTK_DIALOG(dialog));
+    return dialog_run(GTK_DIALOG(dialog));
 }
 
 struct DialogSize {
@@ -66,7 +68,7 @@ void file_missing_show(GtkWindow* chooser, const char* path)
                                             path);
     gtk_window_set_title(GTK_WINDOW(box), OPEN_FILE_MISSING_TITLE);
     gtk_window_group_add_window(gtk_window_get_group(chooser), GTK_WINDOW(box));
-    gtk_dialog_run(GTK_DIALOG(box));
+    dialog_run(GTK_DIALOG(box));
     gtk_widget_destroy(box);
 }
 
@@ -83,6 +85,8 @@ GtkFileFilter* zsid_file_filter_create()
 
 void message_box_gtk(const char* text, const char* caption)
 {
+    if (dialogs_ending())
+        return; // quitting: no box is shown any more
     GtkWidget* dialog = gtk_message_dialog_new(nullptr, static_cast<GtkDialogFlags>(0), GTK_MESSAGE_OTHER,
                                                GTK_BUTTONS_OK, "%s", text);
     gtk_window_set_title(GTK_WINDOW(dialog), caption);
@@ -93,6 +97,8 @@ void message_box_gtk(const char* text, const char* caption)
 
 bool open_dialog_gtk(const std::string& initial_path, std::string* chosen_path)
 {
+    if (dialogs_ending())
+        return false;
     GtkWidget* dialog = gtk_file_chooser_dialog_new(OPEN_DIALOG_TITLE, nullptr, GTK_FILE_CHOOSER_ACTION_OPEN,
                                                     "_Cancel", GTK_RESPONSE_CANCEL, "_Open",
                                                     GTK_RESPONSE_ACCEPT, nullptr);
