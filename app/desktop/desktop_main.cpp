@@ -25,7 +25,7 @@ struct Shell {
     WindowOperations operations;
     cairo_surface_t* surface; // the off-screen 300 x 200 picture
     cairo_surface_t* skin;    // the skin picture, in the display's colour format
-    PangoFontDescription* font; // the toolkit's default font
+    PangoFontDescription* font; // the display's fixed-size font
     MainLoop loop;
     DisplayLines lines;            // the shown tune's strings, ready to draw
     const TuneInfo* lines_tune;    // the tune they were prepared from; null: none
@@ -117,15 +117,6 @@ void player_redraw_request()
     main_loop_redraw_request(&shell.loop);
 }
 
-PangoFontDescription* default_font_create()
-{
-    char* name = nullptr;
-    g_object_get(gtk_settings_get_default(), "gtk-font-name", &name, nullptr);
-    PangoFontDescription* font = pango_font_description_from_string(name ? name : "Sans 10");
-    g_free(name);
-    return font;
-}
-
 // One pass: at most one round of the toolkit's events without blocking, the
 // elapsed-time step, a 10 ms sleep. A posted quit ends the loop on the next pass.
 int main_loop_run()
@@ -152,7 +143,7 @@ int desktop_main(int argc, char** argv)
         return 1;
     }
     shell.surface = display_surface_create();
-    shell.font = default_font_create();
+    shell.font = display_font_create();
     shell.operations = {operation_play,       operation_stop,      operation_pause,
                         operation_load,       operation_about_show, operation_quit_post,
                         operation_paint,      operation_default,   nullptr};

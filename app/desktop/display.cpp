@@ -93,6 +93,14 @@ void display_lines_prepare(DisplayLines* lines, const TuneInfo* tune)
     lines->copyright = line_text(tune->copyright);
 }
 
+PangoFontDescription* display_font_create()
+{
+    PangoFontDescription* font = pango_font_description_new();
+    pango_font_description_set_family(font, DISPLAY_FONT_FAMILY);
+    pango_font_description_set_absolute_size(font, DISPLAY_FONT_PIXELS * PANGO_SCALE);
+    return font;
+}
+
 cairo_surface_t* display_surface_create()
 {
     return cairo_image_surface_create(CAIRO_FORMAT_RGB24, DISPLAY_WIDTH, DISPLAY_HEIGHT);

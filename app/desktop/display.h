@@ -1,7 +1,7 @@
 // The display: the picture behind the buttons, painted whole into an off-screen
 // 300 x 200 surface and then copied to the window.
 //
-// Paint order: white fill; the labels and colons in the default font, black text on
+// Paint order: white fill; the labels and colons in the display's font, black text on
 // an opaque white box; with a tune shown, its three strings and the elapsed text
 // over the "Time elapsed:" label; then the skin combined into the surface by a
 // per-pixel AND of the colour bytes, so white becomes the skin and black stays
@@ -19,6 +19,15 @@
 
 constexpr int DISPLAY_WIDTH = 300;
 constexpr int DISPLAY_HEIGHT = 200;
+
+// The display's font, and the buttons': "Sans" at a fixed size in pixels, whatever
+// the desktop's font and resolution, because the picture's positions are fixed
+// (the colons at x = 80, the buttons 60 x 30). 40/3 pixels is 10 points at 96 dpi.
+constexpr double DISPLAY_FONT_PIXELS = 40.0 / 3.0;
+constexpr const char* DISPLAY_FONT_FAMILY = "Sans";
+
+// A new description of that font; the caller frees it.
+PangoFontDescription* display_font_create();
 
 // A new DISPLAY_WIDTH x DISPLAY_HEIGHT RGB24 surface.
 cairo_surface_t* display_surface_create();

@@ -60,6 +60,18 @@ gboolean on_draw(GtkWidget*, cairo_t* cr, gpointer data)
     return TRUE;
 }
 
+// The caption in the display's font at its fixed pixel size: an absolute size is
+// in device pixels, so neither the desktop's font nor its resolution changes it.
+void button_font_fix(GtkWidget* button)
+{
+    PangoAttrList* attributes = pango_attr_list_new();
+    pango_attr_list_insert(attributes, pango_attr_family_new(DISPLAY_FONT_FAMILY));
+    pango_attr_list_insert(attributes,
+                           pango_attr_size_new_absolute(static_cast<int>(DISPLAY_FONT_PIXELS * PANGO_SCALE)));
+    gtk_label_set_attributes(GTK_LABEL(gtk_bin_get_child(GTK_BIN(button))), attributes);
+    pango_attr_list_unref(attributes);
+}
+
 void command_id_set(GtkWidget* widget, CommandId id)
 {
     g_object_set_data(G_OBJECT(widget), COMMAND_ID_KEY, GUINT_TO_POINTER(id));
@@ -192,6 +204,7 @@ void main_window_create(MainWindow* window, const WindowOperations* operations)
         gtk_style_context_add_provider(gtk_widget_get_style_context(button), GTK_STYLE_PROVIDER(css),
                                        GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
         gtk_widget_set_size_request(button, resource.width, resource.height);
+        button_font_fix(button);
         gtk_layout_put(GTK_LAYOUT(window->client), button, resource.x, resource.y);
         command_id_set(button, resource.id);
         g_signal_connect(button, "clicked", G_CALLBACK(on_command), window);

@@ -12,7 +12,7 @@ namespace {
 struct PaintFixture {
     cairo_surface_t* skin = skin_surface_create(skin_bmp, skin_bmp_size);
     cairo_surface_t* surface = display_surface_create();
-    PangoFontDescription* font = pango_font_description_from_string("Sans 10");
+    PangoFontDescription* font = display_font_create();
     ~PaintFixture()
     {
         pango_font_description_free(font);

@@ -24,7 +24,6 @@ extern "C" const char* __lsan_default_suppressions()
 
 namespace {
 
-const char* const FONT = "Sans 10";
 
 struct Painted {
     cairo_surface_t* surface;
@@ -82,7 +81,7 @@ cairo_surface_t* skin_make(int grey)
 Painted paint(const TuneInfo* tune, const char* elapsed, int skin_grey = 255)
 {
     cairo_surface_t* skin = skin_make(skin_grey);
-    PangoFontDescription* font = pango_font_description_from_string(FONT);
+    PangoFontDescription* font = display_font_create();
     cairo_surface_t* surface = display_surface_create();
     DisplayLines lines;
     if (tune)

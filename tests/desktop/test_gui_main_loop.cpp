@@ -27,7 +27,7 @@ struct Painter {
     MainLoop loop{};
     cairo_surface_t* surface = display_surface_create();
     cairo_surface_t* skin = skin_surface_create(skin_bmp, skin_bmp_size);
-    PangoFontDescription* font = pango_font_description_from_string("Sans 10");
+    PangoFontDescription* font = display_font_create();
     DisplayLines lines;
     ~Painter()
     {
