@@ -16,6 +16,8 @@
 #include <gtk/gtk.h>
 
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 namespace {
 
@@ -103,6 +105,11 @@ void operation_paint(void*, intptr_t lparam)
     cairo_paint(cr);
 }
 
+void operation_file_open(void*, const char* path)
+{
+    player_open(path);
+}
+
 intptr_t operation_default(void*, uint32_t, uintptr_t, intptr_t)
 {
     return 0;
@@ -129,10 +136,81 @@ int main_loop_run()
     }
 }
 
+constexpr const char* HELP_TEXT =
+    "Usage: tarnwell [OPTION]... [FILE]\n"
+    "Play zsid chip-music tunes in a window. With FILE, choose that tune and play it\n"
+    "at once, as Load and then Play would.\n"
+    "\n"
+    "  -h, --help     show this help and exit\n"
+    "  -V, --version  show the version and exit\n"
+    "\n"
+    "The toolkit's own options, such as --display=DISPLAY, are taken as well.\n"
+    "Exit status: 0 after a normal end, 1 when no display opens, 2 for a wrong\n"
+    "command line.\n";
+
+constexpr int EXIT_USAGE = 2;
+
+enum class Options { RUN, DONE, WRONG };
+
+// --help and --version, before the toolkit is asked for a display: both print and
+// end the program. Anything after "--" is a file name.
+Options options_informational(int argc, char** argv)
+{
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+        if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
+            std::fputs(HELP_TEXT, stdout);
+            return Options::DONE;
+        }
+        if (!std::strcmp(argv[i], "--version") || !std::strcmp(argv[i], "-V")) {
+            std::printf("tarnwell %s\n", TARNWELL_VERSION);
+            return Options::DONE;
+        }
+    }
+    return Options::RUN;
+}
+
+// What the toolkit left of the command line: at most one file name.
+Options options_file(int argc, char** argv, std::string* file)
+{
+    bool options_end = false;
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (!options_end && !std::strcmp(arg, "--")) {
+            options_end = true;
+        } else if (!options_end && arg[0] == '-' && arg[1] != '\0') {
+            std::fprintf(stderr, "tarnwell: unknown option '%s'\nTry 'tarnwell --help'.\n", arg);
+            return Options::WRONG;
+        } else if (!file->empty()) {
+            std::fprintf(stderr, "tarnwell: one tune at a time: '%s' is one too many\nTry 'tarnwell --help'.\n",
+                         arg);
+            return Options::WRONG;
+        } else {
+            *file = arg;
+        }
+    }
+    return Options::RUN;
+}
+
+// The command line's file, played once the loop runs and the window is up. Kept
+// as a full path, as the open dialog gives it.
+gboolean on_file_open(gpointer data)
+{
+    player_open(static_cast<const char*>(data));
+    return G_SOURCE_REMOVE;
+}
+
 } // namespace
 
 int desktop_main(int argc, char** argv)
 {
+    if (options_informational(argc, argv) == Options::DONE)
+        return 0;
+    // The toolkit takes its own options out first; it needs no display for that.
+    if (!gtk_parse_args(&argc, &argv))
+        return EXIT_USAGE;
+    std::string file;
+    if (options_file(argc, argv, &file) == Options::WRONG)
+        return EXIT_USAGE;
     if (!gtk_init_check(&argc, &argv)) {
         std::fprintf(stderr, "tarnwell: cannot open the display; is DISPLAY set to a running X server?\n");
         return 1;
@@ -146,7 +224,8 @@ int desktop_main(int argc, char** argv)
     shell.font = display_font_create();
     shell.operations = {operation_play,       operation_stop,      operation_pause,
                         operation_load,       operation_about_show, operation_quit_post,
-                        operation_paint,      operation_default,   nullptr};
+                        operation_paint,      operation_file_open, operation_default,
+                        nullptr};
     main_window_create(&shell.main_window, &shell.operations);
     shell.loop.display = shell.main_window.display;
     g_object_add_weak_pointer(G_OBJECT(shell.loop.display), reinterpret_cast<gpointer*>(&shell.loop.display));
@@ -161,6 +240,9 @@ int desktop_main(int argc, char** argv)
     for (int signal_number : {SIGTERM, SIGHUP, SIGINT})
         g_unix_signal_add(signal_number, on_quit_signal, nullptr);
     main_window_show(&shell.main_window);
+    if (!file.empty())
+        g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, on_file_open, g_canonicalize_filename(file.c_str(), nullptr),
+                        g_free);
     int exit_code = main_loop_run();
 
     // Shutdown: end a running or paused playback's thread and close its device while

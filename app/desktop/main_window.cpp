@@ -72,12 +72,42 @@ void button_font_fix(GtkWidget* button)
     pango_attr_list_unref(attributes);
 }
 
+// A file dropped on the window: the first local file of the dropped list. The
+// toolkit finishes the drop itself.
+void on_drop(GtkWidget*, GdkDragContext*, int, int, GtkSelectionData* data, unsigned, unsigned, gpointer window)
+{
+    char** uris = gtk_selection_data_get_uris(data);
+    for (char** uri = uris; uri && *uri; ++uri) {
+        char* path = g_filename_from_uri(*uri, nullptr, nullptr);
+        if (path) {
+            window_send(static_cast<MainWindow*>(window), WINDOW_DROP_FILE, 0, reinterpret_cast<intptr_t>(path));
+            g_free(path);
+            break;
+        }
+    }
+    g_strfreev(uris);
+}
+
 void command_id_set(GtkWidget* widget, CommandId id)
 {
     g_object_set_data(G_OBJECT(widget), COMMAND_ID_KEY, GUINT_TO_POINTER(id));
 }
 
-GtkWidget* menu_bar_create(MainWindow* window)
+// Ctrl+O opens as File, Open does; Ctrl+Q exits as File, Exit does.
+struct MenuKey {
+    CommandId id;
+    unsigned key;
+};
+const MenuKey menu_keys[] = {{COMMAND_OPEN, GDK_KEY_o}, {COMMAND_EXIT, GDK_KEY_q}};
+
+void menu_key_add(GtkWidget* item, CommandId id, GtkAccelGroup* keys)
+{
+    for (const MenuKey& key : menu_keys)
+        if (key.id == id)
+            gtk_widget_add_accelerator(item, "activate", keys, key.key, GDK_CONTROL_MASK, GTK_ACCEL_VISIBLE);
+}
+
+GtkWidget* menu_bar_create(MainWindow* window, GtkAccelGroup* keys)
 {
     GtkWidget* bar = gtk_menu_bar_new();
     for (int p = 0; p < main_menu_popup_count; ++p) {
@@ -87,6 +117,7 @@ GtkWidget* menu_bar_create(MainWindow* window)
         for (int i = 0; i < popup.item_count; ++i) {
             GtkWidget* item = gtk_menu_item_new_with_mnemonic(popup.items[i].text);
             command_id_set(item, popup.items[i].command_id);
+            menu_key_add(item, popup.items[i].command_id, keys);
             g_signal_connect(item, "activate", G_CALLBACK(on_command), window);
             gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
         }
@@ -176,7 +207,10 @@ void main_window_create(MainWindow* window, const WindowOperations* operations)
     GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_container_add(GTK_CONTAINER(window->window), column);
 
-    window->menu_bar = menu_bar_create(window);
+    GtkAccelGroup* keys = gtk_accel_group_new();
+    gtk_window_add_accel_group(top, keys);
+    g_object_unref(keys);
+    window->menu_bar = menu_bar_create(window, keys);
     gtk_box_pack_start(GTK_BOX(column), window->menu_bar, FALSE, FALSE, 0);
     // A hidden widget asks for no space: show the bar before reading its height.
     gtk_widget_show_all(window->menu_bar);
@@ -215,6 +249,10 @@ void main_window_create(MainWindow* window, const WindowOperations* operations)
     g_signal_connect(window->window, "delete-event", G_CALLBACK(on_delete), window);
     g_signal_connect(window->window, "destroy", G_CALLBACK(on_destroy), window);
     g_signal_connect(window->window, "configure-event", G_CALLBACK(on_configure), window);
+
+    gtk_drag_dest_set(window->window, GTK_DEST_DEFAULT_ALL, nullptr, 0, GDK_ACTION_COPY);
+    gtk_drag_dest_add_uri_targets(window->window);
+    g_signal_connect(window->window, "drag-data-received", G_CALLBACK(on_drop), window);
 }
 
 void main_window_show(MainWindow* window)

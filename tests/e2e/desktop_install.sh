@@ -18,7 +18,7 @@ for file in bin/tarnwell bin/tarnwell-play bin/zsid \
     share/man/man1/tarnwell.1 share/man/man1/tarnwell-play.1 share/man/man1/zsid.1; do
     [[ -s $prefix/$file ]] || fail "$file is not installed"
 done
-for program in tarnwell-play zsid; do
+for program in tarnwell tarnwell-play zsid; do
     "$prefix/bin/$program" --help >/dev/null 2>&1 || fail "the installed $program --help fails"
 done
 [[ -x $prefix/bin/tarnwell ]] || fail "the installed tarnwell cannot be run"
@@ -32,7 +32,8 @@ entry=$prefix/share/applications/tarnwell.desktop
 key() { sed -n "s/^$1=//p" "$entry"; }
 [[ $(head -1 "$entry") == "[Desktop Entry]" ]] || fail "the desktop entry has no [Desktop Entry] group"
 [[ $(key Type) == Application ]] || fail "desktop entry Type: $(key Type)"
-[[ -x $prefix/bin/$(key Exec) ]] || fail "desktop entry Exec '$(key Exec)' is not an installed program"
+[[ -x $prefix/bin/$(key Exec | cut -d' ' -f1) ]] || fail "desktop entry Exec '$(key Exec)' is not an installed program"
+[[ $(key Exec) == *' %f' ]] || fail "desktop entry Exec '$(key Exec)' does not pass the file (%f)"
 [[ -s $prefix/share/icons/hicolor/scalable/apps/$(key Icon).svg ]] || fail "desktop entry Icon '$(key Icon)' is not installed"
 [[ $(key MimeType) == "application/x-zsid;" ]] || fail "desktop entry MimeType: $(key MimeType)"
 grep -q '<mime-type type="application/x-zsid">' "$prefix/share/mime/packages/tarnwell.xml" ||

@@ -56,9 +56,10 @@ wait_gone() {
     return 1
 }
 
-# tarnwell_start: starts the player (stderr in $work/stderr) and waits for its window.
+# tarnwell_start [ARGS...]: starts the player (stderr in $work/stderr) and waits for
+# its window.
 tarnwell_start() {
-    "$tarnwell" 2>"$work/stderr" &
+    "$tarnwell" "$@" 2>"$work/stderr" &
     pid=$!
     window=$(wait_window "Tarnwell V0.2b") || { fail "the main window did not appear"; finish; }
     sleep 0.5
