@@ -1,6 +1,7 @@
 #include "app/desktop/main_window.h"
 
 #include "app/desktop/display.h"
+#include "resources/icon.h"
 #include "resources/menu.h"
 
 #include <gdk/gdkx.h>
@@ -192,6 +193,28 @@ gboolean on_configure(GtkWidget* widget, GdkEvent*, gpointer data)
     return FALSE;
 }
 
+// The icon at the sizes window managers and task bars ask for, drawn from the
+// compiled-in SVG.
+void icon_set(GtkWindow* window)
+{
+    GList* icons = nullptr;
+    for (int size : {16, 24, 32, 48, 64, 128}) {
+        GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+        gdk_pixbuf_loader_set_size(loader, size, size);
+        bool decoded = gdk_pixbuf_loader_write(loader, icon_svg, icon_svg_size, nullptr) &&
+                       gdk_pixbuf_loader_close(loader, nullptr);
+        if (!decoded)
+            gdk_pixbuf_loader_close(loader, nullptr);
+        GdkPixbuf* icon = decoded ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+        if (icon)
+            icons = g_list_append(icons, g_object_ref(icon));
+        g_object_unref(loader);
+    }
+    if (icons)
+        gtk_window_set_icon_list(window, icons);
+    g_list_free_full(icons, g_object_unref);
+}
+
 } // namespace
 
 void main_window_create(MainWindow* window, const WindowOperations* operations)
@@ -203,6 +226,7 @@ void main_window_create(MainWindow* window, const WindowOperations* operations)
     GtkWindow* top = GTK_WINDOW(window->window);
     gtk_window_set_title(top, MAIN_WINDOW_TITLE);
     gtk_window_set_resizable(top, FALSE); // also leaves the window manager no maximise
+    icon_set(top);
 
     GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_container_add(GTK_CONTAINER(window->window), column);

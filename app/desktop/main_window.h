@@ -1,5 +1,6 @@
 // The main window on GTK 3: "Tarnwell V0.2b", 300 x 200 outside (menu bar and any
-// window-manager frame included), not resizable, minimisable but not maximisable;
+// window-manager frame included), not resizable, minimisable but not maximisable,
+// with the program's icon (the installed one, compiled in);
 // the menu bar of MENU 101 and the four command buttons over the display.
 //
 // Its signals become messages for main_window_proc: button clicks and menu

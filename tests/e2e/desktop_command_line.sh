@@ -2,10 +2,12 @@
 # What desktop users expect beyond the window: --help and --version print and end
 # with 0, an unknown option or a second file ends with 2; `tarnwell FILE` plays the
 # file at once; a file dropped on the window (through the X drag-and-drop protocol)
-# is chosen and played; Ctrl+O opens the open dialog, Ctrl+Q quits with 0.
+# is chosen and played; the window has the installed icon (data/tarnwell.svg),
+# though run from the build tree; Ctrl+O opens the open dialog, Ctrl+Q quits with 0.
 # usage: desktop_command_line.sh BUILD_DIR SOURCE_DIR
 source "$(dirname "$0")/desktop_lib.sh"
 drop=$build/tests/window_drop_file
+icon_check=$build/tests/window_icon_check
 
 # The options that print or refuse, each with its exit status and what it prints.
 while IFS='|' read -r args want_status want_text; do
@@ -35,6 +37,8 @@ strings_show_skin "$work/first.png" && fail "tarnwell FILE: the tune's strings a
 sleep 1.5
 shot first_later
 times_equal "$work/first.png" "$work/first_later.png" && fail "tarnwell FILE: the time does not run"
+
+"$icon_check" "$window" "$source_dir/data/tarnwell.svg" >"$work/icons" || fail "the window's icon"
 
 "$drop" "$window" "$work/second.zsid" || fail "the drop was not taken"
 sleep 1
