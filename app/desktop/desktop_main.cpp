@@ -6,6 +6,7 @@
 #include "app/desktop/main_loop.h"
 #include "app/desktop/main_window.h"
 #include "app/desktop/message_box_gtk.h"
+#include "app/desktop/mpris.h"
 #include "app/desktop/skin.h"
 #include "app/player.h"
 #include "app/player_seam.h"
@@ -132,6 +133,7 @@ int main_loop_run()
         if (shell.quit_posted)
             return shell.exit_code;
         main_loop_pass(&shell.loop);
+        mpris_update();
         g_usleep(MAIN_LOOP_SLEEP_US);
     }
 }
@@ -191,6 +193,22 @@ Options options_file(int argc, char** argv, std::string* file)
     return Options::RUN;
 }
 
+void mpris_raise()
+{
+    if (shell.main_window.window)
+        gtk_window_present(GTK_WINDOW(shell.main_window.window));
+}
+
+void mpris_quit()
+{
+    operation_quit_post(nullptr, 0);
+}
+
+uint32_t mpris_position_ms()
+{
+    return shell.loop.elapsed.elapsed_ms;
+}
+
 // The command line's file, played once the loop runs and the window is up. Kept
 // as a full path, as the open dialog gives it.
 gboolean on_file_open(gpointer data)
@@ -240,6 +258,7 @@ int desktop_main(int argc, char** argv)
     for (int signal_number : {SIGTERM, SIGHUP, SIGINT})
         g_unix_signal_add(signal_number, on_quit_signal, nullptr);
     main_window_show(&shell.main_window);
+    mpris_start(MprisHooks{mpris_raise, mpris_quit, mpris_position_ms});
     if (!file.empty())
         g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, on_file_open, g_canonicalize_filename(file.c_str(), nullptr),
                         g_free);
@@ -249,6 +268,7 @@ int desktop_main(int argc, char** argv)
     // the window (and its message boxes) still exist; then the window goes.
     if (stream_thread_handle)
         player_release_at_exit();
+    mpris_stop();
     if (shell.main_window.window)
         gtk_widget_destroy(shell.main_window.window);
     return exit_code;
