@@ -165,6 +165,19 @@ void player_load()
     play_run();
 }
 
+void player_open(const std::string& path)
+{
+    if (command_running)
+        return;
+    const CommandScope scope;
+    if (path != tune_path) {
+        tune_path = path;
+        stop_run();
+        player_state = PLAYER_STOPPED;
+    }
+    play_run();
+}
+
 void player_release_at_exit()
 {
     const CommandScope scope;

@@ -52,6 +52,12 @@ void player_stop();
 void player_pause();
 void player_load();
 
+// Chooses path and plays it, as Load choosing it and then Play would: a new path
+// stops any playback and plays the new file; the chosen path plays (or restarts)
+// when stopped or playing and stays paused when paused. For a file named on the
+// command line, dropped on the window or opened from the desktop's media controls.
+void player_open(const std::string& path);
+
 // At the end of the program: ends a running or paused playback's streaming thread,
 // then closes the sound device. Does nothing when no thread exists.
 void player_release_at_exit();

@@ -1,5 +1,11 @@
-# cmake -DINPUT=file -DOUTPUT=file.cpp -P embed.cmake: writes the bytes of INPUT as
-# the array skin_bmp (and its size skin_bmp_size) declared in resources/skin.h.
+# cmake -DINPUT=file -DOUTPUT=file.cpp [-DNAME=name -DHEADER=path] -P embed.cmake:
+# writes the bytes of INPUT as the array NAME (and its size NAME_size) declared in
+# HEADER; by default skin_bmp of resources/skin.h.
+if(NOT NAME)
+  set(NAME skin_bmp)
+  set(HEADER resources/skin.h)
+endif()
+get_filename_component(input_name ${INPUT} NAME)
 file(READ ${INPUT} hex HEX)
 string(LENGTH "${hex}" hex_length)
 math(EXPR byte_count "${hex_length} / 2")
@@ -7,8 +13,8 @@ math(EXPR byte_count "${hex_length} / 2")
 string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
 string(REGEX REPLACE "((0x[0-9a-f][0-9a-f],)(0x[0-9a-f][0-9a-f],)(0x[0-9a-f][0-9a-f],)(0x[0-9a-f][0-9a-f],)(0x[0-9a-f][0-9a-f],)(0x[0-9a-f][0-9a-f],)(0x[0-9a-f][0-9a-f],)(0x[0-9a-f][0-9a-f],))" "\\1\n" bytes "${bytes}")
 file(WRITE ${OUTPUT}.tmp
-  "// Generated from skin.bmp by embed.cmake at build time.\n"
-  "#include \"resources/skin.h\"\n\n"
-  "const uint8_t skin_bmp[] = {\n${bytes}\n};\n"
-  "const size_t skin_bmp_size = ${byte_count};\n")
+  "// Generated from ${input_name} by embed.cmake at build time.\n"
+  "#include \"${HEADER}\"\n\n"
+  "const uint8_t ${NAME}[] = {\n${bytes}\n};\n"
+  "const size_t ${NAME}_size = ${byte_count};\n")
 file(RENAME ${OUTPUT}.tmp ${OUTPUT})

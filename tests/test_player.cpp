@@ -559,3 +559,37 @@ TEST_F(ThreadPlayer, ReleaseAtExitEndsThreadAndClosesDevice)
         tune_path.clear();
     }
 }
+
+TEST_F(ThreadPlayer, OpenChoosesThePathAndPlaysAsLoadThenPlay)
+{
+    // Nothing chosen: plays at once, without a dialog.
+    player_open(path_a);
+    EXPECT_EQ(player_state, PLAYER_PLAYING);
+    EXPECT_EQ(tune_path, path_a);
+    EXPECT_TRUE(w.dialog_initial_paths.empty());
+    // A new path while playing: the new tune.
+    sound_test_reset();
+    player_open(path_b);
+    EXPECT_EQ(player_state, PLAYER_PLAYING);
+    EXPECT_EQ(tune_path, path_b);
+    EXPECT_EQ(sound_test_calls(SOUND_OP_DEVICE_CREATE), 1u);
+    // The same path: restarts when playing, plays when stopped, stays paused.
+    sound_test_reset();
+    player_open(path_b);
+    EXPECT_EQ(sound_test_calls(SOUND_OP_DEVICE_CREATE), 1u);
+    player_stop();
+    player_open(path_b);
+    EXPECT_EQ(player_state, PLAYER_PLAYING);
+    player_pause();
+    sound_test_reset();
+    player_open(path_b);
+    EXPECT_EQ(player_state, PLAYER_PAUSED);
+    EXPECT_EQ(sound_test_calls(SOUND_OP_DEVICE_CREATE), 0u);
+    // A file that does not load: its boxes, and the state stays stopped, chosen.
+    const std::string bad = fixture_write("bad.zsid", wrong_magic_file());
+    player_open(bad);
+    EXPECT_EQ(player_state, PLAYER_STOPPED);
+    EXPECT_EQ(tune_path, bad);
+    EXPECT_EQ(w.boxes.size(), 2u);
+    expect_resources_match_state();
+}

@@ -1,5 +1,7 @@
 #include "app/desktop/about_box.h"
 
+#include "app/desktop/dialog_run.h"
+
 #include "resources/about_box.h"
 
 #include <cmath>
@@ -85,6 +87,6 @@ void about_box_run(GtkWindow* owner, int x, int y)
                     y + units_to_pixels(resource.y, units.y_pixels));
     // Every way out ends the box alike: the button, Enter (the default button), Esc
     // and the close box (both a delete response).
-    gtk_dialog_run(GTK_DIALOG(dialog));
+    dialog_run(GTK_DIALOG(dialog));
     gtk_widget_destroy(dialog);
 }

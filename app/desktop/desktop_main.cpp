@@ -1,23 +1,26 @@
 #include "app/desktop/desktop_main.h"
 
 #include "app/desktop/about_box.h"
+#include "app/desktop/dialog_run.h"
 #include "app/desktop/display.h"
-#include "app/desktop/elapsed_time.h"
+#include "app/desktop/main_loop.h"
 #include "app/desktop/main_window.h"
 #include "app/desktop/message_box_gtk.h"
+#include "app/desktop/mpris.h"
 #include "app/desktop/skin.h"
 #include "app/player.h"
 #include "app/player_seam.h"
 #include "platform/message_box.h"
 #include "resources/skin.h"
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 namespace {
-
-constexpr unsigned MAIN_LOOP_SLEEP_US = 10000; // every pass sleeps 10 ms, whatever the state
 
 // The shell's variables: one each, main thread only.
 struct Shell {
@@ -25,8 +28,10 @@ struct Shell {
     WindowOperations operations;
     cairo_surface_t* surface; // the off-screen 300 x 200 picture
     cairo_surface_t* skin;    // the skin picture, in the display's colour format
-    PangoFontDescription* font; // the toolkit's default font
-    ElapsedTime elapsed;
+    PangoFontDescription* font; // the display's fixed-size font
+    MainLoop loop;
+    DisplayLines lines;            // the shown tune's strings, ready to draw
+    const TuneInfo* lines_tune;    // the tune they were prepared from; null: none
     bool quit_posted; // the quit message, seen by the loop's next pass
     int exit_code;
 };
@@ -63,10 +68,30 @@ void operation_about_show(void*)
     about_box_run(GTK_WINDOW(shell.main_window.window), x, y);
 }
 
+// A quit ends every dialog that is up, so the commands running beneath them
+// return and the loop's next pass sees the quit.
 void operation_quit_post(void*, int exit_code)
 {
     shell.quit_posted = true;
     shell.exit_code = exit_code;
+    dialogs_end_all();
+}
+
+// SIGTERM (a session ending), SIGHUP (its terminal gone) and SIGINT quit as the
+// close box does, so a playing tune is released in order.
+gboolean on_quit_signal(gpointer)
+{
+    operation_quit_post(nullptr, 0);
+    return G_SOURCE_CONTINUE;
+}
+
+// The strings are converted once per shown tune, not at every paint: a tune's
+// strings can be megabytes long.
+void display_lines_refresh()
+{
+    if (shown_tune && shown_tune != shell.lines_tune)
+        display_lines_prepare(&shell.lines, shown_tune);
+    shell.lines_tune = shown_tune;
 }
 
 // Builds the whole picture off screen, then copies it to the window in one go; the
@@ -74,9 +99,16 @@ void operation_quit_post(void*, int exit_code)
 void operation_paint(void*, intptr_t lparam)
 {
     auto* cr = reinterpret_cast<cairo_t*>(lparam);
-    display_paint(shell.surface, shell.skin, shell.font, shown_tune, shell.elapsed.elapsed_text);
+    display_lines_refresh();
+    display_paint(shell.surface, shell.skin, shell.font, shown_tune ? &shell.lines : nullptr,
+                  main_loop_paint_text(&shell.loop));
     cairo_set_source_surface(cr, shell.surface, 0, 0);
     cairo_paint(cr);
+}
+
+void operation_file_open(void*, const char* path)
+{
+    player_open(path);
 }
 
 intptr_t operation_default(void*, uint32_t, uintptr_t, intptr_t)
@@ -84,19 +116,13 @@ intptr_t operation_default(void*, uint32_t, uintptr_t, intptr_t)
     return 0;
 }
 
-void display_redraw_request()
+// Playback control asks for a redraw after every change of shown_tune. A new Play
+// may reuse the address of the tune before it, so the strings are prepared anew.
+void player_redraw_request()
 {
-    if (shell.main_window.display)
-        gtk_widget_queue_draw(shell.main_window.display);
-}
-
-PangoFontDescription* default_font_create()
-{
-    char* name = nullptr;
-    g_object_get(gtk_settings_get_default(), "gtk-font-name", &name, nullptr);
-    PangoFontDescription* font = pango_font_description_from_string(name ? name : "Sans 10");
-    g_free(name);
-    return font;
+    shell.lines_tune = nullptr;
+    display_lines_refresh();
+    main_loop_redraw_request(&shell.loop);
 }
 
 // One pass: at most one round of the toolkit's events without blocking, the
@@ -106,17 +132,103 @@ int main_loop_run()
     for (;;) {
         if (shell.quit_posted)
             return shell.exit_code;
-        g_main_context_iteration(nullptr, FALSE);
-        if (elapsed_time_step(&shell.elapsed, player_state, time_get_time(), play_start_time))
-            display_redraw_request();
+        main_loop_pass(&shell.loop);
+        mpris_update();
         g_usleep(MAIN_LOOP_SLEEP_US);
     }
+}
+
+constexpr const char* HELP_TEXT =
+    "Usage: tarnwell [OPTION]... [FILE]\n"
+    "Play zsid chip-music tunes in a window. With FILE, choose that tune and play it\n"
+    "at once, as Load and then Play would.\n"
+    "\n"
+    "  -h, --help     show this help and exit\n"
+    "  -V, --version  show the version and exit\n"
+    "\n"
+    "The toolkit's own options, such as --display=DISPLAY, are taken as well.\n"
+    "Exit status: 0 after a normal end, 1 when no display opens, 2 for a wrong\n"
+    "command line.\n";
+
+constexpr int EXIT_USAGE = 2;
+
+enum class Options { RUN, DONE, WRONG };
+
+// --help and --version, before the toolkit is asked for a display: both print and
+// end the program. Anything after "--" is a file name.
+Options options_informational(int argc, char** argv)
+{
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+        if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
+            std::fputs(HELP_TEXT, stdout);
+            return Options::DONE;
+        }
+        if (!std::strcmp(argv[i], "--version") || !std::strcmp(argv[i], "-V")) {
+            std::printf("tarnwell %s\n", TARNWELL_VERSION);
+            return Options::DONE;
+        }
+    }
+    return Options::RUN;
+}
+
+// What the toolkit left of the command line: at most one file name.
+Options options_file(int argc, char** argv, std::string* file)
+{
+    bool options_end = false;
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (!options_end && !std::strcmp(arg, "--")) {
+            options_end = true;
+        } else if (!options_end && arg[0] == '-' && arg[1] != '\0') {
+            std::fprintf(stderr, "tarnwell: unknown option '%s'\nTry 'tarnwell --help'.\n", arg);
+            return Options::WRONG;
+        } else if (!file->empty()) {
+            std::fprintf(stderr, "tarnwell: one tune at a time: '%s' is one too many\nTry 'tarnwell --help'.\n",
+                         arg);
+            return Options::WRONG;
+        } else {
+            *file = arg;
+        }
+    }
+    return Options::RUN;
+}
+
+void mpris_raise()
+{
+    if (shell.main_window.window)
+        gtk_window_present(GTK_WINDOW(shell.main_window.window));
+}
+
+void mpris_quit()
+{
+    operation_quit_post(nullptr, 0);
+}
+
+uint32_t mpris_position_ms()
+{
+    return shell.loop.elapsed.elapsed_ms;
+}
+
+// The command line's file, played once the loop runs and the window is up. Kept
+// as a full path, as the open dialog gives it.
+gboolean on_file_open(gpointer data)
+{
+    player_open(static_cast<const char*>(data));
+    return G_SOURCE_REMOVE;
 }
 
 } // namespace
 
 int desktop_main(int argc, char** argv)
 {
+    if (options_informational(argc, argv) == Options::DONE)
+        return 0;
+    // The toolkit takes its own options out first; it needs no display for that.
+    if (!gtk_parse_args(&argc, &argv))
+        return EXIT_USAGE;
+    std::string file;
+    if (options_file(argc, argv, &file) == Options::WRONG)
+        return EXIT_USAGE;
     if (!gtk_init_check(&argc, &argv)) {
         std::fprintf(stderr, "tarnwell: cannot open the display; is DISPLAY set to a running X server?\n");
         return 1;
@@ -127,26 +239,36 @@ int desktop_main(int argc, char** argv)
         return 1;
     }
     shell.surface = display_surface_create();
-    shell.font = default_font_create();
+    shell.font = display_font_create();
     shell.operations = {operation_play,       operation_stop,      operation_pause,
                         operation_load,       operation_about_show, operation_quit_post,
-                        operation_paint,      operation_default,   nullptr};
+                        operation_paint,      operation_file_open, operation_default,
+                        nullptr};
     main_window_create(&shell.main_window, &shell.operations);
+    shell.loop.display = shell.main_window.display;
+    g_object_add_weak_pointer(G_OBJECT(shell.loop.display), reinterpret_cast<gpointer*>(&shell.loop.display));
 
     message_box_set_hook(message_box_gtk);
     PlayerSeam seam = player_seam_default();
     seam.open_dialog_run = open_dialog_gtk;
-    seam.redraw_request = display_redraw_request;
+    seam.redraw_request = player_redraw_request;
     seam.window = shell.main_window.window;
     player_seam_install(seam);
 
+    for (int signal_number : {SIGTERM, SIGHUP, SIGINT})
+        g_unix_signal_add(signal_number, on_quit_signal, nullptr);
     main_window_show(&shell.main_window);
+    mpris_start(MprisHooks{mpris_raise, mpris_quit, mpris_position_ms});
+    if (!file.empty())
+        g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, on_file_open, g_canonicalize_filename(file.c_str(), nullptr),
+                        g_free);
     int exit_code = main_loop_run();
 
     // Shutdown: end a running or paused playback's thread and close its device while
     // the window (and its message boxes) still exist; then the window goes.
     if (stream_thread_handle)
         player_release_at_exit();
+    mpris_stop();
     if (shell.main_window.window)
         gtk_widget_destroy(shell.main_window.window);
     return exit_code;

@@ -30,12 +30,34 @@ constexpr int COMPOSER_Y = 20;
 constexpr int COPYRIGHT_Y = 40;
 constexpr int ELAPSED_Y = 100;
 
-// Draws length bytes of text with its top-left corner at (x, y): first the text's
-// cell box in opaque white, then the glyphs in black.
-void text_out(cairo_t* cr, PangoLayout* layout, int x, int y, const char* text, size_t length)
+// One string's text for the display: by the rule of tune_text_to_utf8 on the whole
+// string, but only its first DISPLAY_LINE_MAX_BYTES bytes converted.
+std::string line_text(const char* bytes)
 {
-    std::string utf8 = tune_text_to_utf8(std::string_view(text, length));
-    pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
+    std::string_view whole(bytes);
+    if (whole.size() <= DISPLAY_LINE_MAX_BYTES)
+        return tune_text_to_utf8(whole);
+    size_t end = DISPLAY_LINE_MAX_BYTES;
+    if (tune_text_is_utf8(whole)) {
+        while (end > 0 && (static_cast<unsigned char>(whole[end]) & 0xC0) == 0x80)
+            --end; // back to the first byte of a character
+        return std::string(whole.substr(0, end));
+    }
+    // Read as Windows-1252, byte by byte, as the whole string is. The head alone may
+    // happen to be valid UTF-8: a trailing 0xFF (never valid UTF-8) forces the rule's
+    // other branch, and its "\u00FF" (two bytes) is dropped again.
+    std::string head(whole.substr(0, end));
+    head.push_back('\xFF');
+    std::string text = tune_text_to_utf8(head);
+    text.resize(text.size() - 2);
+    return text;
+}
+
+// Draws text (UTF-8) with its top-left corner at (x, y): first the text's cell box
+// in opaque white, then the glyphs in black.
+void text_out(cairo_t* cr, PangoLayout* layout, int x, int y, std::string_view text)
+{
+    pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
     PangoRectangle logical;
     pango_layout_get_pixel_extents(layout, nullptr, &logical);
     cairo_set_source_rgb(cr, 1, 1, 1);
@@ -64,13 +86,28 @@ PangoLayout* layout_create(cairo_t* cr, const PangoFontDescription* font)
 
 } // namespace
 
+void display_lines_prepare(DisplayLines* lines, const TuneInfo* tune)
+{
+    lines->title = line_text(tune->title);
+    lines->composer = line_text(tune->composer);
+    lines->copyright = line_text(tune->copyright);
+}
+
+PangoFontDescription* display_font_create()
+{
+    PangoFontDescription* font = pango_font_description_new();
+    pango_font_description_set_family(font, DISPLAY_FONT_FAMILY);
+    pango_font_description_set_absolute_size(font, DISPLAY_FONT_PIXELS * PANGO_SCALE);
+    return font;
+}
+
 cairo_surface_t* display_surface_create()
 {
     return cairo_image_surface_create(CAIRO_FORMAT_RGB24, DISPLAY_WIDTH, DISPLAY_HEIGHT);
 }
 
 void display_paint(cairo_surface_t* surface, cairo_surface_t* skin, const PangoFontDescription* font,
-                   const TuneInfo* shown_tune, const char* elapsed_text)
+                   const DisplayLines* lines, const char* elapsed_text)
 {
     cairo_t* cr = cairo_create(surface);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
@@ -80,14 +117,12 @@ void display_paint(cairo_surface_t* surface, cairo_surface_t* skin, const PangoF
 
     PangoLayout* layout = layout_create(cr, font);
     for (const Label& label : labels)
-        text_out(cr, layout, label.x, label.y, label.text, std::strlen(label.text));
-    if (shown_tune) {
-        text_out(cr, layout, STRING_X, TITLE_Y, shown_tune->title, std::strlen(shown_tune->title));
-        text_out(cr, layout, STRING_X, COMPOSER_Y, shown_tune->composer,
-                 std::strlen(shown_tune->composer));
-        text_out(cr, layout, STRING_X, COPYRIGHT_Y, shown_tune->copyright,
-                 std::strlen(shown_tune->copyright));
-        text_out(cr, layout, 0, ELAPSED_Y, elapsed_text, strnlen(elapsed_text, ELAPSED_TEXT_LENGTH));
+        text_out(cr, layout, label.x, label.y, label.text);
+    if (lines) {
+        text_out(cr, layout, STRING_X, TITLE_Y, lines->title);
+        text_out(cr, layout, STRING_X, COMPOSER_Y, lines->composer);
+        text_out(cr, layout, STRING_X, COPYRIGHT_Y, lines->copyright);
+        text_out(cr, layout, 0, ELAPSED_Y, std::string_view(elapsed_text, strnlen(elapsed_text, ELAPSED_TEXT_LENGTH)));
     }
     g_object_unref(layout);
     cairo_destroy(cr);

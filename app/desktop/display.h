@@ -1,7 +1,7 @@
 // The display: the picture behind the buttons, painted whole into an off-screen
 // 300 x 200 surface and then copied to the window.
 //
-// Paint order: white fill; the labels and colons in the default font, black text on
+// Paint order: white fill; the labels and colons in the display's font, black text on
 // an opaque white box; with a tune shown, its three strings and the elapsed text
 // over the "Time elapsed:" label; then the skin combined into the surface by a
 // per-pixel AND of the colour bytes, so white becomes the skin and black stays
@@ -15,18 +15,46 @@
 #include <cairo.h>
 #include <pango/pango.h>
 
+#include <string>
+
 constexpr int DISPLAY_WIDTH = 300;
 constexpr int DISPLAY_HEIGHT = 200;
+
+// The display's font, and the buttons': "Sans" at a fixed size in pixels, whatever
+// the desktop's font and resolution, because the picture's positions are fixed
+// (the colons at x = 80, the buttons 60 x 30). 40/3 pixels is 10 points at 96 dpi.
+constexpr double DISPLAY_FONT_PIXELS = 40.0 / 3.0;
+constexpr const char* DISPLAY_FONT_FAMILY = "Sans";
+
+// A new description of that font; the caller frees it.
+PangoFontDescription* display_font_create();
 
 // A new DISPLAY_WIDTH x DISPLAY_HEIGHT RGB24 surface.
 cairo_surface_t* display_surface_create();
 
-// Paints the whole display into surface. shown_tune null: the labels only.
+// The most bytes of one tune string that a paint lays out. The strings start at
+// x = 90, so 210 pixels of them show; every character that advances at all takes
+// at least a pixel and at most 4 bytes, and the factor 4 more leaves room for
+// combining marks. Anything past it lies beyond the edge.
+constexpr size_t DISPLAY_LINE_MAX_BYTES = DISPLAY_WIDTH * 16;
+
+// A tune's three strings as the display draws them, converted once per shown tune
+// rather than at every paint: UTF-8 text by the rule of tune/tune_text.h (valid
+// UTF-8 as it is, Windows-1252 otherwise, decided on the whole string), each
+// string's text cut after its first DISPLAY_LINE_MAX_BYTES bytes (at a character
+// boundary), so that no paint costs more for a tune whose strings are megabytes.
+struct DisplayLines {
+    std::string title;
+    std::string composer;
+    std::string copyright;
+};
+
+void display_lines_prepare(DisplayLines* lines, const TuneInfo* tune);
+
+// Paints the whole display into surface. lines null: the labels only.
 // elapsed_text: up to its first 19 characters are drawn (fewer if it ends sooner).
-// Tune strings are bytes, shown as UTF-8 where they are valid UTF-8 and as
-// Windows-1252 otherwise (tune/tune_text.h).
 void display_paint(cairo_surface_t* surface, cairo_surface_t* skin, const PangoFontDescription* font,
-                   const TuneInfo* shown_tune, const char* elapsed_text);
+                   const DisplayLines* lines, const char* elapsed_text);
 
 // surface &= skin, byte by byte, over the top-left DISPLAY_WIDTH x DISPLAY_HEIGHT
 // (or the part of it that both surfaces cover).

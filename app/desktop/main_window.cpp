@@ -1,6 +1,7 @@
 #include "app/desktop/main_window.h"
 
 #include "app/desktop/display.h"
+#include "resources/icon.h"
 #include "resources/menu.h"
 
 #include <gdk/gdkx.h>
@@ -60,12 +61,54 @@ gboolean on_draw(GtkWidget*, cairo_t* cr, gpointer data)
     return TRUE;
 }
 
+// The caption in the display's font at its fixed pixel size: an absolute size is
+// in device pixels, so neither the desktop's font nor its resolution changes it.
+void button_font_fix(GtkWidget* button)
+{
+    PangoAttrList* attributes = pango_attr_list_new();
+    pango_attr_list_insert(attributes, pango_attr_family_new(DISPLAY_FONT_FAMILY));
+    pango_attr_list_insert(attributes,
+                           pango_attr_size_new_absolute(static_cast<int>(DISPLAY_FONT_PIXELS * PANGO_SCALE)));
+    gtk_label_set_attributes(GTK_LABEL(gtk_bin_get_child(GTK_BIN(button))), attributes);
+    pango_attr_list_unref(attributes);
+}
+
+// A file dropped on the window: the first local file of the dropped list. The
+// toolkit finishes the drop itself.
+void on_drop(GtkWidget*, GdkDragContext*, int, int, GtkSelectionData* data, unsigned, unsigned, gpointer window)
+{
+    char** uris = gtk_selection_data_get_uris(data);
+    for (char** uri = uris; uri && *uri; ++uri) {
+        char* path = g_filename_from_uri(*uri, nullptr, nullptr);
+        if (path) {
+            window_send(static_cast<MainWindow*>(window), WINDOW_DROP_FILE, 0, reinterpret_cast<intptr_t>(path));
+            g_free(path);
+            break;
+        }
+    }
+    g_strfreev(uris);
+}
+
 void command_id_set(GtkWidget* widget, CommandId id)
 {
     g_object_set_data(G_OBJECT(widget), COMMAND_ID_KEY, GUINT_TO_POINTER(id));
 }
 
-GtkWidget* menu_bar_create(MainWindow* window)
+// Ctrl+O opens as File, Open does; Ctrl+Q exits as File, Exit does.
+struct MenuKey {
+    CommandId id;
+    unsigned key;
+};
+const MenuKey menu_keys[] = {{COMMAND_OPEN, GDK_KEY_o}, {COMMAND_EXIT, GDK_KEY_q}};
+
+void menu_key_add(GtkWidget* item, CommandId id, GtkAccelGroup* keys)
+{
+    for (const MenuKey& key : menu_keys)
+        if (key.id == id)
+            gtk_widget_add_accelerator(item, "activate", keys, key.key, GDK_CONTROL_MASK, GTK_ACCEL_VISIBLE);
+}
+
+GtkWidget* menu_bar_create(MainWindow* window, GtkAccelGroup* keys)
 {
     GtkWidget* bar = gtk_menu_bar_new();
     for (int p = 0; p < main_menu_popup_count; ++p) {
@@ -75,6 +118,7 @@ GtkWidget* menu_bar_create(MainWindow* window)
         for (int i = 0; i < popup.item_count; ++i) {
             GtkWidget* item = gtk_menu_item_new_with_mnemonic(popup.items[i].text);
             command_id_set(item, popup.items[i].command_id);
+            menu_key_add(item, popup.items[i].command_id, keys);
             g_signal_connect(item, "activate", G_CALLBACK(on_command), window);
             gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
         }
@@ -149,6 +193,28 @@ gboolean on_configure(GtkWidget* widget, GdkEvent*, gpointer data)
     return FALSE;
 }
 
+// The icon at the sizes window managers and task bars ask for, drawn from the
+// compiled-in SVG.
+void icon_set(GtkWindow* window)
+{
+    GList* icons = nullptr;
+    for (int size : {16, 24, 32, 48, 64, 128}) {
+        GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+        gdk_pixbuf_loader_set_size(loader, size, size);
+        bool decoded = gdk_pixbuf_loader_write(loader, icon_svg, icon_svg_size, nullptr) &&
+                       gdk_pixbuf_loader_close(loader, nullptr);
+        if (!decoded)
+            gdk_pixbuf_loader_close(loader, nullptr);
+        GdkPixbuf* icon = decoded ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+        if (icon)
+            icons = g_list_append(icons, g_object_ref(icon));
+        g_object_unref(loader);
+    }
+    if (icons)
+        gtk_window_set_icon_list(window, icons);
+    g_list_free_full(icons, g_object_unref);
+}
+
 } // namespace
 
 void main_window_create(MainWindow* window, const WindowOperations* operations)
@@ -160,11 +226,15 @@ void main_window_create(MainWindow* window, const WindowOperations* operations)
     GtkWindow* top = GTK_WINDOW(window->window);
     gtk_window_set_title(top, MAIN_WINDOW_TITLE);
     gtk_window_set_resizable(top, FALSE); // also leaves the window manager no maximise
+    icon_set(top);
 
     GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_container_add(GTK_CONTAINER(window->window), column);
 
-    window->menu_bar = menu_bar_create(window);
+    GtkAccelGroup* keys = gtk_accel_group_new();
+    gtk_window_add_accel_group(top, keys);
+    g_object_unref(keys);
+    window->menu_bar = menu_bar_create(window, keys);
     gtk_box_pack_start(GTK_BOX(column), window->menu_bar, FALSE, FALSE, 0);
     // A hidden widget asks for no space: show the bar before reading its height.
     gtk_widget_show_all(window->menu_bar);
@@ -192,6 +262,7 @@ void main_window_create(MainWindow* window, const WindowOperations* operations)
         gtk_style_context_add_provider(gtk_widget_get_style_context(button), GTK_STYLE_PROVIDER(css),
                                        GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
         gtk_widget_set_size_request(button, resource.width, resource.height);
+        button_font_fix(button);
         gtk_layout_put(GTK_LAYOUT(window->client), button, resource.x, resource.y);
         command_id_set(button, resource.id);
         g_signal_connect(button, "clicked", G_CALLBACK(on_command), window);
@@ -202,6 +273,10 @@ void main_window_create(MainWindow* window, const WindowOperations* operations)
     g_signal_connect(window->window, "delete-event", G_CALLBACK(on_delete), window);
     g_signal_connect(window->window, "destroy", G_CALLBACK(on_destroy), window);
     g_signal_connect(window->window, "configure-event", G_CALLBACK(on_configure), window);
+
+    gtk_drag_dest_set(window->window, GTK_DEST_DEFAULT_ALL, nullptr, 0, GDK_ACTION_COPY);
+    gtk_drag_dest_add_uri_targets(window->window);
+    g_signal_connect(window->window, "drag-data-received", G_CALLBACK(on_drop), window);
 }
 
 void main_window_show(MainWindow* window)

@@ -1,10 +1,12 @@
 // The main window on GTK 3: "Tarnwell V0.2b", 300 x 200 outside (menu bar and any
-// window-manager frame included), not resizable, minimisable but not maximisable;
+// window-manager frame included), not resizable, minimisable but not maximisable,
+// with the program's icon (the installed one, compiled in);
 // the menu bar of MENU 101 and the four command buttons over the display.
 //
 // Its signals become messages for main_window_proc: button clicks and menu
 // activations are WINDOW_COMMAND with their ids, the close box WINDOW_CLOSE, the
-// display's draw WINDOW_PAINT and the window's destruction WINDOW_DESTROY.
+// display's draw WINDOW_PAINT, the window's destruction WINDOW_DESTROY and a file
+// dropped on it WINDOW_DROP_FILE. Ctrl+O and Ctrl+Q activate File, Open and Exit.
 #pragma once
 
 #include "app/desktop/main_window_proc.h"

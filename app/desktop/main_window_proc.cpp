@@ -34,6 +34,9 @@ intptr_t main_window_proc(const WindowOperations* window, uint32_t message, uint
     case WINDOW_DESTROY:
         window->quit_post(window->context, EXIT_CODE);
         return 0;
+    case WINDOW_DROP_FILE:
+        window->file_open(window->context, reinterpret_cast<const char*>(lparam));
+        return 0;
     case WINDOW_PAINT:
         window->paint(window->context, lparam);
         break;

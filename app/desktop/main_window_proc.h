@@ -14,6 +14,7 @@ enum WindowMessage : uint32_t {
     WINDOW_CLOSE = 2,   // the close box or Alt+F4
     WINDOW_PAINT = 3,   // lparam: the toolkit's drawing context for the window
     WINDOW_DESTROY = 4, // the window is being destroyed
+    WINDOW_DROP_FILE = 5, // a file dropped on the window; lparam: its path (const char*)
 };
 
 struct WindowOperations {
@@ -24,6 +25,7 @@ struct WindowOperations {
     void (*about_show)(void* context);
     void (*quit_post)(void* context, int exit_code);
     void (*paint)(void* context, intptr_t lparam);
+    void (*file_open)(void* context, const char* path); // choose the file and play it
     // What the window does with a message it does not handle itself, and after the
     // commands and the paint; its result is the message's result.
     intptr_t (*default_proc)(void* context, uint32_t message, uintptr_t wparam, intptr_t lparam);
@@ -32,6 +34,7 @@ struct WindowOperations {
 
 // Handles one message; returns its result. Exit, close and destroy post the quit
 // with exit code 0 and return 0; the paint and every command but Exit are then
-// passed on to default_proc; an unknown command id reaches default_proc only.
+// passed on to default_proc; an unknown command id reaches default_proc only. A
+// dropped file is opened (chosen and played) and the result is 0.
 intptr_t main_window_proc(const WindowOperations* window, uint32_t message, uintptr_t wparam,
                           intptr_t lparam);

@@ -6,11 +6,21 @@
 // running a dialog makes it modal for its whole group.
 #pragma once
 
+#include <gtk/gtk.h>
+
 #include <string>
+
+// The title of the note that a typed file name does not exist.
+constexpr const char* OPEN_FILE_MISSING_TITLE = "File not found";
 
 // A box titled caption with text and one OK button; returns when it is closed.
 void message_box_gtk(const char* text, const char* caption);
 
-// The open-file dialog: action open (the file must exist), one filter "zsid files"
-// for "*.zsid", initial_path as its initial file. True with the chosen path.
+// The open-file dialog: action open, one filter "zsid files" for "*.zsid" in any
+// letter case, initial_path as its initial file; it fits the monitor it opens on.
+// A typed name of a file that does not exist is refused with a note, and the
+// dialog stays up. True with the chosen path, which exists.
 bool open_dialog_gtk(const std::string& initial_path, std::string* chosen_path);
+
+// The dialog's filter: "zsid files", names ending in ".zsid" in any letter case.
+GtkFileFilter* zsid_file_filter_create();

@@ -12,7 +12,7 @@ namespace {
 struct PaintFixture {
     cairo_surface_t* skin = skin_surface_create(skin_bmp, skin_bmp_size);
     cairo_surface_t* surface = display_surface_create();
-    PangoFontDescription* font = pango_font_description_from_string("Sans 10");
+    PangoFontDescription* font = display_font_create();
     ~PaintFixture()
     {
         pango_font_description_free(font);
@@ -25,8 +25,10 @@ void BM_display_paint_playing(benchmark::State& state)
 {
     PaintFixture f;
     TuneInfo tune = {"Desktop Test Tune", "Tarnwell developers", "2026 Tarnwell developers"};
+    DisplayLines lines;
+    display_lines_prepare(&lines, &tune);
     for (auto _ : state)
-        display_paint(f.surface, f.skin, f.font, &tune, "Time elapsed: 01:23");
+        display_paint(f.surface, f.skin, f.font, &lines, "Time elapsed: 01:23");
 }
 BENCHMARK(BM_display_paint_playing)->Unit(benchmark::kMicrosecond);
 

@@ -7,7 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 // Fontconfig keeps its font patterns in caches that it never frees, and
@@ -19,7 +24,6 @@ extern "C" const char* __lsan_default_suppressions()
 
 namespace {
 
-const char* const FONT = "Sans 10";
 
 struct Painted {
     cairo_surface_t* surface;
@@ -77,9 +81,12 @@ cairo_surface_t* skin_make(int grey)
 Painted paint(const TuneInfo* tune, const char* elapsed, int skin_grey = 255)
 {
     cairo_surface_t* skin = skin_make(skin_grey);
-    PangoFontDescription* font = pango_font_description_from_string(FONT);
+    PangoFontDescription* font = display_font_create();
     cairo_surface_t* surface = display_surface_create();
-    display_paint(surface, skin, font, tune, elapsed);
+    DisplayLines lines;
+    if (tune)
+        display_lines_prepare(&lines, tune);
+    display_paint(surface, skin, font, tune ? &lines : nullptr, elapsed);
     pango_font_description_free(font);
     cairo_surface_destroy(skin);
     return {surface};
@@ -155,6 +162,88 @@ TEST(Display, LongStringsAreCutAtTheEdgeNotWrapped)
     // The line break is drawn in the line; nothing spills into the next lines.
     EXPECT_GT(playing.rightmost_black(COMPOSER_ROWS[0], COMPOSER_ROWS[1]), 150);
     EXPECT_EQ(playing.black_in(90, COPYRIGHT_ROWS[0], DISPLAY_WIDTH, 100), 0);
+}
+
+// Address space of this process in bytes, from /proc/self/statm.
+size_t address_space_bytes()
+{
+    unsigned long pages = 0;
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (statm) {
+        if (std::fscanf(statm, "%lu", &pages) != 1)
+            pages = 0;
+        std::fclose(statm);
+    }
+    return pages * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+TEST(Display, AHugeTitleCostsOnlyWhatReachesTheEdge)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's shadow memory does not fit an address-space limit";
+#else
+    // A 20 MB title: laid out whole it takes about a gigabyte. A child paints it
+    // with 200 MB of address space to spare, and must draw what 300 characters draw.
+    std::string huge(20u << 20, 'W');
+    std::string head(300, 'W');
+    TuneInfo huge_tune = {huge.c_str(), "B", "C"};
+    TuneInfo head_tune = {head.c_str(), "B", "C"};
+    std::fflush(nullptr);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Painted expected = paint(&head_tune, TIME);
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max = address_space_bytes() + (200u << 20);
+        setrlimit(RLIMIT_AS, &limit);
+        for (int repaint = 0; repaint < 3; ++repaint) {
+            Painted shown = paint(&huge_tune, TIME);
+            if (!shown.same_in(expected, 0, 0, DISPLAY_WIDTH, DISPLAY_HEIGHT))
+                _exit(3);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status)) << "the child painting the huge title ended by signal "
+                                   << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    if (WIFEXITED(status)) {
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "exit 3: the huge title's picture differs";
+    }
+#endif
+}
+
+TEST(Display, AHugeStringIsShownByTheRuleForTheWholeString)
+{
+    // "\u00E9" as UTF-8 over and over: cut at a character boundary, or (one byte
+    // further) inside a character; and with one stray byte at the very end, which
+    // makes the whole string Windows-1252 though its head is valid UTF-8. Each must
+    // draw what a short string of the same head and the same reading draws.
+    std::string e_acute;
+    while (e_acute.size() < 2 * DISPLAY_LINE_MAX_BYTES)
+        e_acute += "\xC3\xA9";
+    const struct {
+        std::string huge;
+        std::string short_alike;
+    } cases[] = {
+        {e_acute, e_acute.substr(0, 300)},
+        {" " + e_acute, " " + e_acute.substr(0, 300)},
+        {e_acute + "\xFF", e_acute.substr(0, 300) + "\xFF"},
+    };
+    for (const auto& c : cases) {
+        TuneInfo huge = {c.huge.c_str(), "", ""};
+        TuneInfo alike = {c.short_alike.c_str(), "", ""};
+        DisplayLines lines;
+        display_lines_prepare(&lines, &huge);
+        EXPECT_LE(lines.title.size(), 2 * DISPLAY_LINE_MAX_BYTES); // 1252 bytes become up to 3
+        Painted a = paint(&huge, TIME);
+        Painted b = paint(&alike, TIME);
+        EXPECT_TRUE(a.same_in(b, 0, 0, DISPLAY_WIDTH, DISPLAY_HEIGHT)) << "case of " << c.huge.size() << " bytes";
+    }
+    // The two readings really differ in the picture.
+    TuneInfo as_utf8 = {cases[0].huge.c_str(), "", ""};
+    TuneInfo as_1252 = {cases[2].huge.c_str(), "", ""};
+    EXPECT_FALSE(paint(&as_utf8, TIME).same_in(paint(&as_1252, TIME), 0, 0, DISPLAY_WIDTH, 20));
 }
 
 TEST(Display, StringBytesAreShownAsUtf8OrElseWindows1252)

@@ -1,6 +1,6 @@
 // The main window's procedure without a display: every command id reaches its
 // operation, unknown ids reach only the default handler, Exit and the close and
-// destroy messages post the quit.
+// destroy messages post the quit, a dropped file is opened.
 #include "app/desktop/main_window_proc.h"
 #include "resources/command_ids.h"
 
@@ -38,6 +38,7 @@ WindowOperations recording_operations(Recorder* recorder)
     ops.paint = [](void* c, intptr_t lparam) {
         recorder_of(c).calls.push_back("paint " + std::to_string(lparam));
     };
+    ops.file_open = [](void* c, const char* path) { recorder_of(c).calls.push_back(std::string("open ") + path); };
     ops.default_proc = [](void* c, uint32_t message, uintptr_t wparam, intptr_t) -> intptr_t {
         recorder_of(c).calls.push_back("default " + std::to_string(message) + " " +
                                        std::to_string(wparam & 0xFFFF));
@@ -112,6 +113,15 @@ TEST(MainWindowProc, PaintPaintsThenReturnsTheDefaultsResult)
     EXPECT_EQ(main_window_proc(&ops, WINDOW_PAINT, 0, 1234), DEFAULT_RESULT);
     std::vector<std::string> expected = {"paint 1234", default_of(WINDOW_PAINT, 0)};
     EXPECT_EQ(recorder.calls, expected);
+}
+
+TEST(MainWindowProc, ADroppedFileIsOpenedWithoutTheDefault)
+{
+    Recorder recorder;
+    WindowOperations ops = recording_operations(&recorder);
+    const char* path = "/tunes/dropped.zsid";
+    EXPECT_EQ(main_window_proc(&ops, WINDOW_DROP_FILE, 0, reinterpret_cast<intptr_t>(path)), 0);
+    EXPECT_EQ(recorder.calls, std::vector<std::string>{"open /tunes/dropped.zsid"});
 }
 
 TEST(MainWindowProc, OtherMessagesReachOnlyTheDefault)

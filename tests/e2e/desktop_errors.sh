@@ -9,24 +9,6 @@
 source "$(dirname "$0")/desktop_lib.sh"
 reference=$build/tests/message_box_reference
 
-# escapes VALUE...: each byte value as a \xNN escape, for printf %b.
-escapes() { for v; do printf '\\x%02x' "$v"; done; }
-
-# zsid_file OUT IMAGE_HEX: a tune file holding the image as one stored zlib block:
-# image size (32-bit little-endian), 78 01, final stored block of LEN and ~LEN,
-# the bytes, then their Adler-32 (big-endian).
-zsid_file() {
-    local hex=$2 n=$((${#2} / 2)) a=1 b=0 image=()
-    for ((i = 0; i < n; ++i)); do
-        image+=($((16#${hex:2*i:2})))
-        a=$(((a + image[i]) % 65521))
-        b=$(((b + a) % 65521))
-    done
-    local nlen=$((n ^ 0xFFFF))
-    printf '%b' "$(escapes $((n & 255)) $((n >> 8)) 0 0 0x78 0x01 0x01 \
-        $((n & 255)) $((n >> 8)) $((nlen & 255)) $((nlen >> 8)) "${image[@]}" \
-        $((b >> 8)) $((b & 255)) $((a >> 8)) $((a & 255)))" >"$1"
-}
 zeros=$(printf '0%.0s' {1..120})
 zsid_file "$work/magic.zsid" "5a534958${zeros}"     # "ZSIX"
 zsid_file "$work/version.zsid" "5a5349440100${zeros}" # "ZSID", version 1

@@ -1,0 +1,32 @@
+// The polling main loop: each pass handles at most one round of the toolkit's
+// events without blocking, then the elapsed-time step, then sleeps 10 ms.
+//
+// A redraw request only marks the display for painting; the toolkit paints on a
+// later pass, once its frame clock ticks (10 to 30 ms later). By then the next pass
+// may have formatted the next second. So a request also takes a copy of the elapsed
+// text as it is at that moment, and a paint shows that copy: the text of the pass
+// that asked for it.
+#pragma once
+
+#include "app/desktop/elapsed_time.h"
+
+#include <gtk/gtk.h>
+
+struct MainLoop {
+    ElapsedTime elapsed;
+    char painted_text[ELAPSED_TEXT_LENGTH + 1]; // the elapsed text as of the last redraw request
+    GtkWidget* display;                         // the widget redrawn; null when none
+};
+
+constexpr unsigned MAIN_LOOP_SLEEP_US = 10000; // every pass sleeps 10 ms, whatever the state
+
+// Marks the whole display for painting and keeps the text the paint is to show.
+void main_loop_redraw_request(MainLoop* loop);
+
+// The elapsed text a paint shows.
+const char* main_loop_paint_text(const MainLoop* loop);
+
+// One pass without its sleep: one non-blocking iteration of the default main
+// context, then the elapsed-time step with the player's state and clock; a redraw
+// it finds due is requested.
+void main_loop_pass(MainLoop* loop);

@@ -1,0 +1,260 @@
+#include "app/desktop/mpris.h"
+
+#include "app/desktop/display.h"
+#include "app/player.h"
+#include "engine/engine.h"
+
+#include <gio/gio.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr const char* BUS_NAME = "org.mpris.MediaPlayer2.tarnwell";
+constexpr const char* OBJECT_PATH = "/org/mpris/MediaPlayer2";
+constexpr const char* ROOT_INTERFACE = "org.mpris.MediaPlayer2";
+constexpr const char* PLAYER_INTERFACE = "org.mpris.MediaPlayer2.Player";
+constexpr const char* TRACK_ID = "/org/tarnwell/Tune"; // the one track there is
+constexpr int64_t SAMPLE_RATE_HZ = 32000;
+
+constexpr const char* INTROSPECTION = R"(<node>
+  <interface name="org.mpris.MediaPlayer2">
+    <method name="Raise"/>
+    <method name="Quit"/>
+    <property name="CanQuit" type="b" access="read"/>
+    <property name="CanRaise" type="b" access="read"/>
+    <property name="HasTrackList" type="b" access="read"/>
+    <property name="Identity" type="s" access="read"/>
+    <property name="DesktopEntry" type="s" access="read"/>
+    <property name="SupportedUriSchemes" type="as" access="read"/>
+    <property name="SupportedMimeTypes" type="as" access="read"/>
+  </interface>
+  <interface name="org.mpris.MediaPlayer2.Player">
+    <method name="Next"/>
+    <method name="Previous"/>
+    <method name="Pause"/>
+    <method name="PlayPause"/>
+    <method name="Stop"/>
+    <method name="Play"/>
+    <method name="Seek"><arg direction="in" name="Offset" type="x"/></method>
+    <method name="SetPosition">
+      <arg direction="in" name="TrackId" type="o"/>
+      <arg direction="in" name="Position" type="x"/>
+    </method>
+    <method name="OpenUri"><arg direction="in" name="Uri" type="s"/></method>
+    <signal name="Seeked"><arg name="Position" type="x"/></signal>
+    <property name="PlaybackStatus" type="s" access="read"/>
+    <property name="Rate" type="d" access="read"/>
+    <property name="Metadata" type="a{sv}" access="read"/>
+    <property name="Volume" type="d" access="read"/>
+    <property name="Position" type="x" access="read"/>
+    <property name="MinimumRate" type="d" access="read"/>
+    <property name="MaximumRate" type="d" access="read"/>
+    <property name="CanGoNext" type="b" access="read"/>
+    <property name="CanGoPrevious" type="b" access="read"/>
+    <property name="CanPlay" type="b" access="read"/>
+    <property name="CanPause" type="b" access="read"/>
+    <property name="CanSeek" type="b" access="read"/>
+    <property name="CanControl" type="b" access="read"/>
+  </interface>
+</node>)";
+
+struct Service {
+    MprisHooks hooks;
+    GDBusNodeInfo* node;
+    GDBusConnection* connection; // null until the bus is reached
+    unsigned owner_id;
+    unsigned registrations[2];
+    // What the bus was last told.
+    PlayerState published_state;
+    const TuneInfo* published_tune;
+};
+
+Service service{};
+
+const char* playback_status()
+{
+    switch (player_state) {
+    case PLAYER_PLAYING:
+        return "Playing";
+    case PLAYER_PAUSED:
+        return "Paused";
+    default:
+        return "Stopped";
+    }
+}
+
+// The tune's strings by the display's rule, and one pass through its frames in
+// microseconds; empty while no tune plays.
+GVariant* metadata()
+{
+    GVariantBuilder builder;
+    g_variant_builder_init(&builder, G_VARIANT_TYPE("a{sv}"));
+    if (shown_tune && tune_engine) {
+        DisplayLines lines;
+        display_lines_prepare(&lines, shown_tune);
+        g_variant_builder_add(&builder, "{sv}", "mpris:trackid", g_variant_new_object_path(TRACK_ID));
+        g_variant_builder_add(&builder, "{sv}", "xesam:title", g_variant_new_string(lines.title.c_str()));
+        const char* artists[] = {lines.composer.c_str(), nullptr};
+        g_variant_builder_add(&builder, "{sv}", "xesam:artist", g_variant_new_strv(artists, 1));
+        int64_t samples = static_cast<int64_t>(tune_engine->frame_count) * tune_engine->samples_per_frame;
+        g_variant_builder_add(&builder, "{sv}", "mpris:length",
+                              g_variant_new_int64(samples * 1000000 / SAMPLE_RATE_HZ));
+    }
+    return g_variant_builder_end(&builder);
+}
+
+bool can_play()
+{
+    return player_state != PLAYER_NOTHING_CHOSEN;
+}
+
+bool can_pause()
+{
+    return player_state == PLAYER_PLAYING || player_state == PLAYER_PAUSED;
+}
+
+void on_method(GDBusConnection*, const char*, const char*, const char* interface, const char* method,
+               GVariant* parameters, GDBusMethodInvocation* invocation, gpointer)
+{
+    // Answered first: a command may show a message box, which runs for a while.
+    if (!std::strcmp(interface, PLAYER_INTERFACE) && !std::strcmp(method, "OpenUri")) {
+        const char* uri = nullptr;
+        g_variant_get(parameters, "(&s)", &uri);
+        char* path = g_filename_from_uri(uri, nullptr, nullptr);
+        if (!path) {
+            g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_INVALID_ARGS,
+                                                  "Only local files (file:// URIs) can be opened: %s", uri);
+            return;
+        }
+        g_dbus_method_invocation_return_value(invocation, nullptr);
+        player_open(path);
+        g_free(path);
+        return;
+    }
+    g_dbus_method_invocation_return_value(invocation, nullptr);
+    if (!std::strcmp(interface, ROOT_INTERFACE)) {
+        if (!std::strcmp(method, "Raise"))
+            service.hooks.raise();
+        else if (!std::strcmp(method, "Quit"))
+            service.hooks.quit();
+        return;
+    }
+    if (!std::strcmp(method, "Play")) {
+        player_play();
+    } else if (!std::strcmp(method, "Pause")) {
+        if (player_state == PLAYER_PLAYING)
+            player_pause();
+    } else if (!std::strcmp(method, "PlayPause")) {
+        if (player_state == PLAYER_PLAYING || player_state == PLAYER_PAUSED)
+            player_pause();
+        else
+            player_play();
+    } else if (!std::strcmp(method, "Stop")) {
+        player_stop();
+    }
+}
+
+GVariant* on_property(GDBusConnection*, const char*, const char*, const char* interface, const char* name,
+                      GError** error, gpointer)
+{
+    if (!std::strcmp(interface, ROOT_INTERFACE)) {
+        if (!std::strcmp(name, "CanQuit") || !std::strcmp(name, "CanRaise"))
+            return g_variant_new_boolean(TRUE);
+        if (!std::strcmp(name, "HasTrackList"))
+            return g_variant_new_boolean(FALSE);
+        if (!std::strcmp(name, "Identity"))
+            return g_variant_new_string("Tarnwell");
+        if (!std::strcmp(name, "DesktopEntry"))
+            return g_variant_new_string("tarnwell");
+        if (!std::strcmp(name, "SupportedUriSchemes")) {
+            const char* schemes[] = {"file", nullptr};
+            return g_variant_new_strv(schemes, -1);
+        }
+        if (!std::strcmp(name, "SupportedMimeTypes")) {
+            const char* types[] = {"application/x-zsid", nullptr};
+            return g_variant_new_strv(types, -1);
+        }
+    } else {
+        if (!std::strcmp(name, "PlaybackStatus"))
+            return g_variant_new_string(playback_status());
+        if (!std::strcmp(name, "Metadata"))
+            return metadata();
+        if (!std::strcmp(name, "Position"))
+            return g_variant_new_int64(can_pause() ? int64_t{service.hooks.position_ms()} * 1000 : 0);
+        if (!std::strcmp(name, "Rate") || !std::strcmp(name, "MinimumRate") || !std::strcmp(name, "MaximumRate") ||
+            !std::strcmp(name, "Volume"))
+            return g_variant_new_double(1.0);
+        if (!std::strcmp(name, "CanPlay"))
+            return g_variant_new_boolean(can_play());
+        if (!std::strcmp(name, "CanPause"))
+            return g_variant_new_boolean(can_pause());
+        if (!std::strcmp(name, "CanControl"))
+            return g_variant_new_boolean(TRUE);
+        if (!std::strcmp(name, "CanGoNext") || !std::strcmp(name, "CanGoPrevious") || !std::strcmp(name, "CanSeek"))
+            return g_variant_new_boolean(FALSE);
+    }
+    g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_PROPERTY, "No property %s.%s", interface, name);
+    return nullptr;
+}
+
+const GDBusInterfaceVTable vtable = {on_method, on_property, nullptr, {}};
+
+void on_bus_acquired(GDBusConnection* connection, const char*, gpointer)
+{
+    service.connection = connection;
+    for (int i = 0; i < 2; ++i)
+        service.registrations[i] = g_dbus_connection_register_object(
+            connection, OBJECT_PATH, service.node->interfaces[i], &vtable, nullptr, nullptr, nullptr);
+    service.published_state = player_state;
+    service.published_tune = shown_tune;
+}
+
+void on_name_lost(GDBusConnection*, const char*, gpointer)
+{
+    // No bus, or another Tarnwell holds the name: this one goes without media controls.
+}
+
+} // namespace
+
+void mpris_start(const MprisHooks& hooks)
+{
+    service.hooks = hooks;
+    service.node = g_dbus_node_info_new_for_xml(INTROSPECTION, nullptr);
+    service.owner_id = g_bus_own_name(G_BUS_TYPE_SESSION, BUS_NAME, G_BUS_NAME_OWNER_FLAGS_NONE, on_bus_acquired,
+                                      nullptr, on_name_lost, nullptr, nullptr);
+}
+
+void mpris_update()
+{
+    if (!service.connection ||
+        (player_state == service.published_state && shown_tune == service.published_tune))
+        return;
+    GVariantBuilder changed;
+    g_variant_builder_init(&changed, G_VARIANT_TYPE("a{sv}"));
+    g_variant_builder_add(&changed, "{sv}", "PlaybackStatus", g_variant_new_string(playback_status()));
+    g_variant_builder_add(&changed, "{sv}", "CanPlay", g_variant_new_boolean(can_play()));
+    g_variant_builder_add(&changed, "{sv}", "CanPause", g_variant_new_boolean(can_pause()));
+    if (shown_tune != service.published_tune)
+        g_variant_builder_add(&changed, "{sv}", "Metadata", metadata());
+    GVariantBuilder invalidated;
+    g_variant_builder_init(&invalidated, G_VARIANT_TYPE("as"));
+    g_dbus_connection_emit_signal(service.connection, nullptr, OBJECT_PATH, "org.freedesktop.DBus.Properties",
+                                  "PropertiesChanged",
+                                  g_variant_new("(sa{sv}as)", PLAYER_INTERFACE, &changed, &invalidated), nullptr);
+    service.published_state = player_state;
+    service.published_tune = shown_tune;
+}
+
+void mpris_stop()
+{
+    if (!service.node)
+        return;
+    if (service.connection)
+        for (unsigned id : service.registrations)
+            g_dbus_connection_unregister_object(service.connection, id);
+    g_bus_unown_name(service.owner_id);
+    g_dbus_node_info_unref(service.node);
+    service = Service{};
+}

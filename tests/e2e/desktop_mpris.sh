@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# The media controls: on a private session bus (a dbus-daemon of this test's own,
+# ended by its PID), the player owns org.mpris.MediaPlayer2.tarnwell; OpenUri
+# plays a tune, whose title, composer and length the metadata shows; Pause,
+# PlayPause, Stop and Play act as their buttons, the playback status follows and
+# the display with it; a PropertiesChanged signal tells of each change; Quit ends
+# the player with status 0.
+# usage: desktop_mpris.sh BUILD_DIR SOURCE_DIR
+source "$(dirname "$0")/desktop_lib.sh"
+
+dbus-daemon --session --nofork --nosyslog --print-address=3 3>"$work/bus" &
+bus_pid=$!
+bus_end() { kill "$bus_pid" 2>/dev/null && wait "$bus_pid" 2>/dev/null; }
+trap 'bus_end; cleanup' EXIT
+for ((k = 0; k < 50; ++k)); do
+    [[ -s $work/bus ]] && break
+    sleep 0.1
+done
+[[ -s $work/bus ]] || { fail "the private dbus-daemon did not start"; finish; }
+export DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/bus")
+
+name=org.mpris.MediaPlayer2.tarnwell
+path=/org/mpris/MediaPlayer2
+call() { gdbus call --session --dest "$name" --object-path "$path" --method "$@" 2>&1; }
+get() { call org.freedesktop.DBus.Properties.Get "$1" "$2"; }
+status_is() {
+    local got
+    for ((k = 0; k < 20; ++k)); do
+        got=$(get org.mpris.MediaPlayer2.Player PlaybackStatus)
+        [[ $got == "(<'$1'>,)" ]] && return 0
+        sleep 0.1
+    done
+    fail "$2: PlaybackStatus $got, want $1"
+}
+
+tune_make "$work/tune.csv" "$work/tune.zsid" 1500 # 1500 frames at 50 Hz: 30 s
+tarnwell_start
+shot idle
+menu_height_find "$work/idle.png"
+gdbus monitor --session --dest "$name" >"$work/signals" 2>&1 &
+monitor_pid=$!
+
+for ((k = 0; k < 30; ++k)); do
+    gdbus introspect --session --dest "$name" --object-path "$path" >/dev/null 2>&1 && break
+    sleep 0.1
+done
+[[ $(get org.mpris.MediaPlayer2 Identity) == "(<'Tarnwell'>,)" ]] || fail "no MPRIS service named $name"
+status_is Stopped "before any tune"
+
+call org.mpris.MediaPlayer2.Player.OpenUri "file://$work/tune.zsid" >/dev/null
+status_is Playing "OpenUri"
+metadata=$(get org.mpris.MediaPlayer2.Player Metadata)
+grep -q "'xesam:title': <'Desktop Test Tune'>" <<<"$metadata" || fail "metadata title: $metadata"
+grep -q "'xesam:artist': <\['Tarnwell developers'\]>" <<<"$metadata" || fail "metadata artist: $metadata"
+grep -q "'mpris:length': <int64 30000000>" <<<"$metadata" || fail "metadata length: $metadata"
+sleep 0.5
+shot playing
+strings_show_skin "$work/playing.png" && fail "OpenUri: the display shows no tune"
+[[ $(call org.mpris.MediaPlayer2.Player.OpenUri "http://example.invalid/a.zsid") == *InvalidArgs* ]] ||
+    fail "OpenUri of a URI that is not a local file is not refused"
+
+call org.mpris.MediaPlayer2.Player.Pause >/dev/null
+status_is Paused "Pause"
+call org.mpris.MediaPlayer2.Player.Pause >/dev/null
+status_is Paused "Pause while paused"
+call org.mpris.MediaPlayer2.Player.PlayPause >/dev/null
+status_is Playing "PlayPause while paused"
+call org.mpris.MediaPlayer2.Player.PlayPause >/dev/null
+status_is Paused "PlayPause while playing"
+call org.mpris.MediaPlayer2.Player.Stop >/dev/null
+status_is Stopped "Stop"
+sleep 0.5
+shot stopped
+same "$work/stopped.png" 0 "$menu" "$work/idle.png" 0 "$menu" 300 120 ||
+    fail "after Stop the display is not the labels-only display"
+call org.mpris.MediaPlayer2.Player.PlayPause >/dev/null
+status_is Playing "PlayPause while stopped"
+call org.mpris.MediaPlayer2.Player.Stop >/dev/null
+call org.mpris.MediaPlayer2.Player.Play >/dev/null
+status_is Playing "Play"
+sleep 0.3
+grep -q "'PlaybackStatus': <'Paused'>" "$work/signals" || fail "no PropertiesChanged signal for Paused"
+
+call org.mpris.MediaPlayer2.Quit >/dev/null
+tarnwell_wait_exit 5
+[[ $status == 0 ]] || fail "Quit: exit status $status, want 0"
+kill "$monitor_pid" 2>/dev/null
+wait "$monitor_pid" 2>/dev/null
+finish
