@@ -7,6 +7,7 @@ set -euo pipefail
 # Building and running the three programs.
 packages=(
   cmake ninja-build g++ pkg-config zlib1g-dev libsdl2-dev libgtk-3-dev
+  libsidplayfp-dev
 )
 # The tests, the fuzzers and the benchmarks.
 test_packages=(

@@ -9,6 +9,7 @@
 #include "tune/zsid.h"
 #include "tune/zsid_csv.h"
 #include "tune/zsid_writer.h"
+#include "tools/zsid_import.h"
 
 #include <cerrno>
 #include <cinttypes>
@@ -26,6 +27,7 @@ constexpr const char* USAGE =
     "usage: zsid pack IN.csv -o OUT.zsid     build a tune from a register dump\n"
     "       zsid unpack IN.zsid -o OUT.csv   write a tune's register dump\n"
     "       zsid info IN.zsid                print a tune's header\n"
+    "       zsid import IN.sid... [options]  convert .sid tunes (zsid import --help)\n"
     "       zsid --help\n"
     "The CSV format is described in docs/zsid-csv.md.\n";
 
@@ -228,6 +230,8 @@ int main(int argc, char** argv)
         std::fputs(USAGE, stdout);
         return 0;
     }
+    if (command == "import")
+        return zsid_import_main(argc - 1, argv + 1);
     if (command == "info") {
         if (argc != 3)
             return usage_error("info takes one file");

@@ -1,0 +1,151 @@
+// The emulation run; what it records, and why so coarsely, is in sid_emulation.h.
+#include "import/sid_emulation.h"
+
+#include <sidplayfp/SidConfig.h>
+#include <sidplayfp/SidTune.h>
+#include <sidplayfp/SidTuneInfo.h>
+#include <sidplayfp/builders/resid.h>
+#include <sidplayfp/sidplayfp.h>
+
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+// Sample rate of the discarded sound. Low, as nothing listens; play() still runs
+// one whole slice per call.
+constexpr unsigned DISCARD_RATE = 8000;
+
+// The library keeps state shared between its instances while a tune is loaded and
+// while its objects are taken down (runs on several threads lost their chip writes
+// without this lock); the play loop itself runs in parallel.
+std::mutex setup_lock;
+
+// One emulated computer; made and taken down under setup_lock.
+struct Machine {
+    std::unique_ptr<SidTune> tune;
+    std::unique_ptr<ReSIDBuilder> builder;
+    std::unique_ptr<sidplayfp> engine;
+    ~Machine()
+    {
+        std::lock_guard<std::mutex> hold(setup_lock);
+        engine.reset();
+        builder.reset();
+        tune.reset();
+    }
+};
+
+bool machine_open(const SidEmulationInput& input, SidEmulation* run, Machine* m)
+{
+    std::lock_guard<std::mutex> hold(setup_lock);
+    m->tune = std::make_unique<SidTune>(input.bytes, uint_least32_t(input.size));
+    if (!m->tune->getStatus()) {
+        run->error = std::string("the emulation refused the tune: ") + m->tune->statusString();
+        return false;
+    }
+    if (m->tune->selectSong(input.song) == 0 || !m->tune->getInfo()) {
+        run->error = "the emulation cannot select the song";
+        return false;
+    }
+    const SidTuneInfo* info = m->tune->getInfo();
+    run->sid_chips = info->sidChips() > 0 ? info->sidChips() : 1;
+    m->builder = std::make_unique<ReSIDBuilder>("import");
+    m->builder->create(unsigned(run->sid_chips));
+    if (!m->builder->getStatus()) {
+        run->error = std::string("the chip emulation failed: ") + m->builder->error();
+        return false;
+    }
+    m->engine = std::make_unique<sidplayfp>();
+    SidConfig config = m->engine->config();
+    config.frequency = DISCARD_RATE;
+    config.playback = SidConfig::MONO;
+    config.defaultC64Model = input.ntsc ? SidConfig::NTSC : SidConfig::PAL;
+    config.forceC64Model = true;
+    config.defaultSidModel = SidConfig::MOS6581;
+    config.forceSidModel = true;
+    config.powerOnDelay = 0;
+    config.samplingMethod = SidConfig::INTERPOLATE;
+    config.fastSampling = true;
+    config.sidEmulation = m->builder.get();
+    if (!m->engine->config(config)) {
+        run->error = std::string("the emulation refused its setup: ") + m->engine->error();
+        return false;
+    }
+    if (!m->engine->load(m->tune.get())) {
+        run->error = std::string("the emulation refused the tune: ") + m->engine->error();
+        return false;
+    }
+    return true;
+}
+
+bool run_slices(const SidEmulationInput& input, SidEmulation* run)
+{
+    Machine machine;
+    if (!machine_open(input, run, &machine))
+        return false;
+    sidplayfp& engine = *machine.engine;
+    run->clock = input.ntsc ? NTSC_CLOCK : PAL_CLOCK;
+    const int64_t end_cycle = int64_t(input.seconds * run->clock);
+    const int64_t silence_cycle = int64_t(input.silence_limit * run->clock);
+    short discard[64];
+    uint8_t regs[32];
+    run->slices.reserve(size_t(end_cycle / 4500 + 16));
+    for (;;) {
+        engine.play(discard, 1);
+        if (!engine.isPlaying()) {
+            run->stopped = true;
+            run->error = std::string("the emulation stopped: ") + engine.error();
+            break;
+        }
+        if (!engine.getSidStatus(0, regs)) {
+            run->error = "the chip emulation gave no registers";
+            return false;
+        }
+        SidSlice slice;
+        // timeMs truncates: the middle of the millisecond is the best estimate.
+        slice.end_cycle = int64_t((double(engine.timeMs()) + 0.5) * run->clock / 1000.0);
+        std::memcpy(slice.regs, regs, sizeof slice.regs);
+        if (!run->wrote_chip)
+            for (uint8_t r : slice.regs)
+                run->wrote_chip = run->wrote_chip || r != 0;
+        run->slices.push_back(slice);
+        if (slice.end_cycle >= end_cycle)
+            break;
+        if (!run->wrote_chip && slice.end_cycle >= silence_cycle)
+            break;
+    }
+    if (!run->wrote_chip) {
+        run->error = run->stopped ? run->error + ", and the tune never wrote the sound chip: no sound"
+                                  : "no sound: the tune never wrote the sound chip";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool sid_emulation_run(const SidEmulationInput& input, SidEmulation* run)
+{
+    *run = SidEmulation();
+    try {
+        return run_slices(input, run);
+    } catch (const std::exception& e) {
+        run->error = std::string("the emulation failed: ") + e.what();
+    } catch (...) {
+        run->error = "the emulation failed";
+    }
+    run->slices.clear();
+    return false;
+}
+
+void sid_emulation_prepare()
+{
+    try {
+        ReSIDBuilder builder("prepare");
+        builder.create(1);
+    } catch (...) {
+        // A failure here shows again, with its reason, in the first real run.
+    }
+}
