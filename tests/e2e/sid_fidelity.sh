@@ -6,10 +6,13 @@
 # aligns the two renders and prints env30, box20, chroma and pc. The reference
 # player's other emulation (reSID) against reSIDfp gives the ceiling: how close two
 # good emulations come on the same tune.
-# It fails when an import scores under a floor that only a broken import reaches
-# (box20 under 0.5, pc under 0.3), or when the ceiling itself is low (box20 under
-# 0.9: the measures or the renders are broken). The acceptance target is for real
-# tracker-made tunes, not for these.
+# It fails when an import scores under a floor that only a broken import reaches:
+# chroma under 0.9, pc under 0.3 or env30 under 0.4. Imports broken on purpose (every
+# frequency a semitone high, voices 2 and 3 muted, frames twice as long) scored
+# chroma 0.67-0.91, pc 0.00-0.84 and env30 0.23-0.92, each caught by one floor; box20
+# is no floor, a semitone-high import kept 0.91 on it. It also fails when the
+# ceiling is low (box20 under 0.9: the measures or the renders are broken). The
+# acceptance target is for real tracker-made tunes, not for these.
 # Without `zsid import` in the build it measures the ceiling alone and exits 77
 # (skipped).
 # usage: sid_fidelity.sh BUILD_DIR [SOURCE_DIR]
@@ -97,8 +100,8 @@ for row in "${rows[@]}"; do
     imported=$(score "$work/$id.residfp.wav" "$work/$id.tarnwell.wav")
     [[ -n $imported ]] || { fail "$name: wav_fidelity failed on the import's render"; continue; }
     echo "$name $imported" >>"$work/import.txt"
-    awk '{ exit !($2 < 0.5 || $4 < 0.3) }' <<<"$imported" &&
-        fail "$name: the import scores under the floor (box20 0.5, pc 0.3): $imported"
+    awk '{ exit !($3 < 0.9 || $4 < 0.3 || $1 < 0.4) }' <<<"$imported" &&
+        fail "$name: the import scores under the floor (chroma 0.9, pc 0.3, env30 0.4): $imported"
 done
 
 print_table "Reference player, reSID against reSIDfp (the ceiling), ${seconds} s:" "$work/ceiling.txt"
