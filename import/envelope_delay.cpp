@@ -83,11 +83,21 @@ void chip_envelope_run(ChipEnvelope* env, uint8_t ad, uint8_t sr, int64_t cycles
         const int period = rate_period(*env, ad, sr);
         const int to_step = cycles_to_step(env->rate_counter, period);
         if (envelope_still(*env, sustain)) {
-            // The level stands; only the counter's phase matters from here on.
+            // The level stands; the counters run on. In sustain each rate step still
+            // advances the exponential divider.
             if (cycles < to_step) {
                 env->rate_counter = int((env->rate_counter + cycles) % COUNTER_WRAP);
-            } else {
-                env->rate_counter = int((cycles - to_step) % period);
+                return;
+            }
+            int64_t steps = 1 + (cycles - to_step) / period;
+            env->rate_counter = int((cycles - to_step) % period);
+            if (!env->frozen_zero) {
+                const int divider = exp_period(env->level);
+                if (env->exp_counter >= divider) {
+                    env->exp_counter = 0;
+                    steps -= 1;
+                }
+                env->exp_counter = int((env->exp_counter + steps) % divider);
             }
             return;
         }

@@ -2,6 +2,7 @@
 #include "import/frame_clock.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -61,6 +62,45 @@ Window window_best(const std::vector<int64_t>& ends, size_t count, int64_t perio
     return best;
 }
 
+// The frame boundary, 0 <= boundary < period: unwrapped around the window's centre,
+// an early percentile of the ends (robust against a stray write at another time)
+// is the call's start, less the timestamps' slack.
+int64_t boundary_find(const std::vector<int64_t>& ends, int64_t period, int64_t width, std::vector<int>* bins)
+{
+    const Window w = window_best(ends, ends.size(), period, width, bins);
+    const int64_t centre = w.start + width / 2;
+    const int64_t ref = ((centre - period / 2) % period + period) % period;
+    std::vector<int64_t> rel;
+    rel.reserve(ends.size());
+    for (int64_t e : ends)
+        rel.push_back(((e - ref) % period + period) % period);
+    std::sort(rel.begin(), rel.end());
+    const int64_t early = rel[rel.size() / 50];
+    return ((ref + early - TIMESTAMP_SLACK) % period + period) % period;
+}
+
+// The period as the least-squares slope of the change ends over their call numbers:
+// each end lies a slice or less after its call, so the slope is the calls' period,
+// to a small part of a cycle over a few thousand calls. Call numbers count on from
+// end to end, so a first guess a few cycles off does not slip a call.
+double period_fit(const std::vector<int64_t>& ends, int64_t period)
+{
+    double sn = 0, st = 0, snn = 0, snt = 0;
+    double n = 0;
+    for (size_t i = 0; i < ends.size(); ++i) {
+        if (i > 0)
+            n += std::floor(double(ends[i] - ends[i - 1]) / double(period) + 0.5);
+        const double t = double(ends[i] - ends.front());
+        sn += n;
+        st += t;
+        snn += n * n;
+        snt += n * t;
+    }
+    const double count = double(ends.size());
+    const double denominator = count * snn - sn * sn;
+    return denominator > 0 ? (count * snt - sn * st) / denominator : double(period);
+}
+
 } // namespace
 
 int64_t frame_clock_vbi_period(bool ntsc) { return ntsc ? 263 * 65 : 312 * 63; }
@@ -92,32 +132,17 @@ FrameClock frame_clock_find(const SidEmulation& run, int64_t known_period, bool 
                 best_period = p;
             }
         }
-        // Confirm the whole cycle count against every change: a period off by one
-        // cycle drifts by a slice within a few thousand calls.
-        Window fine;
-        for (int64_t p = best_period - 3; p <= best_period + 3; ++p) {
-            const Window w = window_best(ends, ends.size(), p, width, &bins);
-            if (w.score > fine.score + 1e-9) {
-                fine = w;
-                clock.period = p;
-            }
+        clock.period = best_period;
+        for (int pass = 0; pass < 2; ++pass) {
+            const int64_t fitted = int64_t(std::llround(period_fit(ends, clock.period)));
+            if (fitted >= SEARCH_MIN / 2 && fitted <= SEARCH_MAX * 2)
+                clock.period = fitted;
         }
         clock.measured = true;
-        clock.found = fine.score >= MIN_SCORE;
+        clock.found = window_best(ends, ends.size(), clock.period, width, &bins).score >= MIN_SCORE;
         if (!clock.found)
             clock.period = frame_clock_vbi_period(ntsc);
     }
-    const Window w = window_best(ends, ends.size(), clock.period, width, &bins);
-    // Unwrap around the window's centre, then take an early percentile of the ends as
-    // the call's start (robust against a stray write at another time).
-    const int64_t centre = w.start + width / 2;
-    const int64_t ref = ((centre - clock.period / 2) % clock.period + clock.period) % clock.period;
-    std::vector<int64_t> rel;
-    rel.reserve(ends.size());
-    for (int64_t e : ends)
-        rel.push_back(((e - ref) % clock.period + clock.period) % clock.period);
-    std::sort(rel.begin(), rel.end());
-    const int64_t early = rel[rel.size() / 50];
-    clock.first = ((ref + early - TIMESTAMP_SLACK) % clock.period + clock.period) % clock.period;
+    clock.first = boundary_find(ends, clock.period, width, &bins);
     return clock;
 }

@@ -7,6 +7,8 @@
 #include <sidplayfp/builders/resid.h>
 #include <sidplayfp/sidplayfp.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -17,6 +19,9 @@ namespace {
 // Sample rate of the discarded sound. Low, as nothing listens; play() still runs
 // one whole slice per call.
 constexpr unsigned DISCARD_RATE = 8000;
+
+// Volume changes that count as samples played through the volume register.
+constexpr int VOLUME_SAMPLES = 16;
 
 // The library keeps state shared between its instances while a tune is loaded and
 // while its objects are taken down (runs on several threads lost their chip writes
@@ -91,6 +96,7 @@ bool run_slices(const SidEmulationInput& input, SidEmulation* run)
     const int64_t silence_cycle = int64_t(input.silence_limit * run->clock);
     short discard[64];
     uint8_t regs[32];
+    int volume_changes = 0;
     run->slices.reserve(size_t(end_cycle / 4500 + 16));
     for (;;) {
         engine.play(discard, 1);
@@ -107,18 +113,24 @@ bool run_slices(const SidEmulationInput& input, SidEmulation* run)
         // timeMs truncates: the middle of the millisecond is the best estimate.
         slice.end_cycle = int64_t((double(engine.timeMs()) + 0.5) * run->clock / 1000.0);
         std::memcpy(slice.regs, regs, sizeof slice.regs);
-        if (!run->wrote_chip)
-            for (uint8_t r : slice.regs)
-                run->wrote_chip = run->wrote_chip || r != 0;
         run->slices.push_back(slice);
+        if (!run->sounded) {
+            for (int v = 0; v < 3; ++v)
+                run->sounded = run->sounded || (slice.regs[7 * v + 4] & 1);
+            if (run->slices.size() > 1 && ((run->slices[run->slices.size() - 2].regs[24] ^ slice.regs[24]) & 0x0F))
+                volume_changes += 1;
+            run->sounded = run->sounded || volume_changes >= VOLUME_SAMPLES;
+        }
         if (slice.end_cycle >= end_cycle)
             break;
-        if (!run->wrote_chip && slice.end_cycle >= silence_cycle)
+        if (!run->sounded && slice.end_cycle >= silence_cycle)
             break;
     }
-    if (!run->wrote_chip) {
-        run->error = run->stopped ? run->error + ", and the tune never wrote the sound chip: no sound"
-                                  : "no sound: the tune never wrote the sound chip";
+    if (!run->sounded) {
+        const double seconds = std::min(input.seconds, input.silence_limit);
+        char text[120];
+        std::snprintf(text, sizeof text, "no sound: the tune started no note in %.0f s", seconds);
+        run->error = run->stopped ? run->error + "; " + text : text;
         return false;
     }
     return true;

@@ -34,20 +34,23 @@ struct SidEmulationInput {
     unsigned song = 1;              // 1-based
     bool ntsc = false;              // run an NTSC machine instead of a PAL one
     double seconds = 0;             // how long to run
-    double silence_limit = 20;      // give up when no register was written by then
+    double silence_limit = 20;      // give up when nothing sounded by then, seconds
 };
 
 struct SidEmulation {
     std::vector<SidSlice> slices;
     double clock = PAL_CLOCK;
     int sid_chips = 1;
-    bool wrote_chip = false;  // some register left its power-on value of 0
+    // Some voice's gate was set, or the volume changed often enough to be samples.
+    // (The library's own driver sets the volume before the tune's init runs, so a
+    // written register alone proves nothing.)
+    bool sounded = false;
     bool stopped = false;     // the emulation stopped before the end (error below)
     std::string error;        // why the run failed or stopped
 };
 
-// Runs the tune; false (with error set) when the library refuses it or nothing was
-// ever written to the chip within the silence limit. Catches whatever the library
+// Runs the tune; false (with error set) when the library refuses it or nothing
+// sounded within the silence limit. Catches whatever the library
 // throws.
 bool sid_emulation_run(const SidEmulationInput& input, SidEmulation* run);
 
