@@ -42,8 +42,13 @@ rows=(
     "loop loop.sid 1"
 )
 
-# render ID SID SUBTUNE: the renders of one row, into $work/ID.*; the failing
-# step's output in $work/ID.err.
+# score REFERENCE TEST: "env30 box20 chroma pc lag_ms" of the pair, or nothing.
+score() {
+    "$build/tests/fidelity/wav_fidelity" "$1" "$2" | awk '{ print $2, $4, $6, $8, $10 }'
+}
+
+# render ID SID SUBTUNE: the renders and scores of one row, into $work/ID.*
+# (ID.ceiling, ID.import); the failing step's output in $work/ID.err.
 render() {
     local id=$1 sid=$build/tests/sid/$2 song=$3 emulation
     for emulation in residfp resid; do
@@ -51,11 +56,13 @@ render() {
             -w"$work/$id.$emulation.wav" "$sid" </dev/null >"$work/$id.$emulation.log" 2>&1 ||
             { cp "$work/$id.$emulation.log" "$work/$id.err"; return; }
     done
+    score "$work/$id.residfp.wav" "$work/$id.resid.wav" >"$work/$id.ceiling"
     ((have_import)) || return
     "$build/zsid" import "$sid" --subtune "$song" --seconds "$seconds" -o "$work/$id.zsid" \
         >"$work/$id.import.log" 2>&1 || { cp "$work/$id.import.log" "$work/$id.err"; return; }
     "$build/tarnwell-play" --render "$work/$id.tarnwell.wav" --seconds "$seconds" "$work/$id.zsid" \
-        >"$work/$id.render.log" 2>&1 || cp "$work/$id.render.log" "$work/$id.err"
+        >"$work/$id.render.log" 2>&1 || { cp "$work/$id.render.log" "$work/$id.err"; return; }
+    score "$work/$id.residfp.wav" "$work/$id.tarnwell.wav" >"$work/$id.import"
 }
 
 i=0
@@ -65,11 +72,6 @@ for row in "${rows[@]}"; do
     i=$((i + 1))
 done
 wait
-
-# score REFERENCE TEST: "env30 box20 chroma pc lag_ms" of the pair, or nothing.
-score() {
-    "$build/tests/fidelity/wav_fidelity" "$1" "$2" | awk '{ print $2, $4, $6, $8, $10 }'
-}
 
 table_row() { printf '%-14s %7s %7s %7s %7s %8s\n' "$@"; }
 print_table() { # TITLE FILE
@@ -92,12 +94,12 @@ for row in "${rows[@]}"; do
         fail "$name: $(tail -n 3 "$work/$id.err" | tr '\n' ' ')"
         continue
     fi
-    ceiling=$(score "$work/$id.residfp.wav" "$work/$id.resid.wav")
+    ceiling=$(cat "$work/$id.ceiling")
     [[ -n $ceiling ]] || { fail "$name: wav_fidelity failed on the reference renders"; continue; }
     echo "$name $ceiling" >>"$work/ceiling.txt"
     awk '{ exit !($2 < 0.9) }' <<<"$ceiling" && fail "$name: reSID against reSIDfp box20 under 0.9: $ceiling"
     ((have_import)) || continue
-    imported=$(score "$work/$id.residfp.wav" "$work/$id.tarnwell.wav")
+    imported=$(cat "$work/$id.import")
     [[ -n $imported ]] || { fail "$name: wav_fidelity failed on the import's render"; continue; }
     echo "$name $imported" >>"$work/import.txt"
     awk '{ exit !($3 < 0.9 || $4 < 0.3 || $1 < 0.4) }' <<<"$imported" &&
