@@ -33,6 +33,7 @@ have_import=0
 # Each row: NAME SID_FILE SUBTUNE.
 rows=(
     "hard_restart hard_restart.sid 1"
+    "gate_restart gate_restart.sid 1"
     "cia_timer cia_timer.sid 1"
     "filter_sweep filter_sweep.sid 1"
     "pulse_width pulse_width.sid 1"

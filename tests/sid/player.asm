@@ -11,7 +11,9 @@
 ; instrument asks for it, the gate goes off and attack/decay and sustain/release go
 ; to 0, so that the next note's attack starts from silence. On the 6581 this write
 ; lowers the envelope's rate period under its running counter and so provokes the
-; envelope delay: exactly what the importer has to get right.
+; envelope delay: exactly what the importer has to get right. With HR_GATE the
+; restart only drops the gate: the release runs at the instrument's own rate, and the
+; next note's attack (rate 0) comes while the counter is past its period.
 ;
 ; An instrument is a 10-byte record (INST_* offsets below): the control byte of the
 ; note's first tick (with the gate bit), the waveform of the later ticks (gate bit
@@ -51,6 +53,7 @@ INST_SLIDE = 8
 INST_FLAGS = 9
 HR         = 1                  ; flag: hard restart before each event
 PW_RESET   = 2                  ; flag: pulse width back to INST_PW at each note
+HR_GATE    = 4                  ; flag: the hard restart only drops the gate, ADSR kept
 
 ; The PSID entry points: init at the load address, play three bytes on.
         jmp init
@@ -121,11 +124,13 @@ voice   dec count,x
         lda instruments+INST_FLAGS,y
         and #HR
         beq ++
+        lda instruments+INST_FLAGS,y
         ldy regoff,x            ; hard restart: gate off, ADSR 0000
-        lda #0
-        sta SID+5,y
+        and #HR_GATE
+        bne hr_gate
+        sta SID+5,y             ; A = 0 here
         sta SID+6,y
-        lda wave,x
+hr_gate lda wave,x
         and #$FE
         sta wave,x
         sta SID+4,y
