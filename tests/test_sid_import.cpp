@@ -332,3 +332,33 @@ TEST(EnvelopeDelay, EventSteppedModelMatchesCycleByCycle)
 }
 
 } // namespace
+
+#include "fuzz/sid_check.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+// Every kept input of the .sid fuzzer (seeds and regressions) through the same checks.
+TEST(SidImport, FuzzInputsImportOrAreRefused)
+{
+    int imported = 0;
+    int seen = 0;
+    for (const char* kind : {"corpus", "regressions"}) {
+        const std::filesystem::path dir = std::filesystem::path(TARNWELL_SOURCE_DIR "/fuzz") / kind / "sid";
+        if (!std::filesystem::is_directory(dir))
+            continue;
+        for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            imported += sid_check_input(bytes.data(), bytes.size());
+            ++seen;
+        }
+    }
+    EXPECT_GE(seen, 4) << "the seed corpus is in fuzz/corpus/sid";
+    EXPECT_GE(imported, 3);
+}
+
+} // namespace
