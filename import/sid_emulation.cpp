@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -96,6 +95,16 @@ bool run_slices(const SidEmulationInput& input, SidEmulation* run)
     const int64_t silence_cycle = int64_t(input.silence_limit * run->clock);
     short discard[64];
     uint8_t regs[32];
+    // The library reports a register it has never seen written with whatever its
+    // memory held (a sanitizer's fill pattern showed it). What it reports before
+    // the first slice is that content; a register counts as written once it differs,
+    // and reads 0, the chip's power-on value, until then.
+    uint8_t unwritten[32];
+    if (!engine.getSidStatus(0, unwritten)) {
+        run->error = "the chip emulation gave no registers";
+        return false;
+    }
+    bool written[25] = {};
     int volume_changes = 0;
     run->slices.reserve(size_t(end_cycle / 4500 + 16));
     for (;;) {
@@ -112,7 +121,10 @@ bool run_slices(const SidEmulationInput& input, SidEmulation* run)
         SidSlice slice;
         // timeMs truncates: the middle of the millisecond is the best estimate.
         slice.end_cycle = int64_t((double(engine.timeMs()) + 0.5) * run->clock / 1000.0);
-        std::memcpy(slice.regs, regs, sizeof slice.regs);
+        for (int r = 0; r < 25; ++r) {
+            written[r] = written[r] || regs[r] != unwritten[r];
+            slice.regs[r] = written[r] ? regs[r] : 0;
+        }
         run->slices.push_back(slice);
         if (!run->sounded) {
             for (int v = 0; v < 3; ++v)
