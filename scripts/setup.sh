@@ -15,6 +15,7 @@ test_packages=(
   xvfb xauth xdotool imagemagick fonts-dejavu-core
   clang-14 libclang-rt-14-dev
   x11-utils groff-base twm
+  acme sidplayfp
 )
 if [[ ${1:-} == --test ]]; then
   packages+=("${test_packages[@]}")
