@@ -25,6 +25,17 @@ std::vector<int64_t> change_ends(const SidEmulation& run)
     return ends;
 }
 
+// End of the first slice whose registers differ from the power-on zeros (the
+// init's writes, or the first call's).
+int64_t first_change(const SidEmulation& run)
+{
+    for (const SidSlice& slice : run.slices)
+        for (uint8_t r : slice.regs)
+            if (r != 0)
+                return slice.end_cycle;
+    return 0;
+}
+
 int64_t typical_slice(const SidEmulation& run)
 {
     if (run.slices.size() < 2)
@@ -143,6 +154,12 @@ FrameClock frame_clock_find(const SidEmulation& run, int64_t known_period, bool 
         if (!clock.found)
             clock.period = frame_clock_vbi_period(ntsc);
     }
+    // The grid starts at the last boundary before the first change, so that the
+    // first frame holds the init's writes with the first call's, or the init's alone,
+    // and never two calls.
     clock.first = boundary_find(ends, clock.period, width, &bins);
+    const int64_t first_write = first_change(run);
+    while (clock.first >= first_write)
+        clock.first -= clock.period;
     return clock;
 }

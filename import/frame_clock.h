@@ -27,7 +27,7 @@
 
 struct FrameClock {
     int64_t period = 19656;  // CPU cycles per frame, whole cycles
-    int64_t first = 0;       // CPU cycle of the first frame boundary, 0 <= first < period
+    int64_t first = 0;       // CPU cycle of the first frame boundary, before the first change (may be < 0)
     bool measured = false;   // the period came from the changes (CIA, RSID)
     bool found = true;       // false: no period fitted; screen-refresh frames assumed
 };

@@ -176,8 +176,6 @@ bool import_run(const uint8_t* bytes, size_t size, const SidImportOptions& optio
         return false;
     }
     im->ntsc = sid_header_is_ntsc(header);
-    im->cia = sid_header_song_uses_cia(header, im->song);
-    const int64_t vbi = frame_clock_vbi_period(im->ntsc);
 
     SidEmulationInput input;
     input.bytes = bytes;
@@ -194,7 +192,19 @@ bool import_run(const uint8_t* bytes, size_t size, const SidImportOptions& optio
     }
     if (options.progress)
         options.progress(0.8);
+    return sid_import_convert(header, run, options, im);
+}
 
+} // namespace
+
+bool sid_import_convert(const SidHeader& header, const SidEmulation& run, const SidImportOptions& options,
+                        SidImport* im)
+{
+    im->songs = header.songs;
+    im->song = options.song == 0 ? header.start_song : options.song;
+    im->ntsc = sid_header_is_ntsc(header);
+    im->cia = sid_header_song_uses_cia(header, im->song);
+    const int64_t vbi = frame_clock_vbi_period(im->ntsc);
     const FrameClock clock = frame_clock_find(run, im->cia ? 0 : vbi, im->ntsc);
     im->period = clock.period;
     im->period_found = clock.found;
@@ -265,8 +275,6 @@ bool import_run(const uint8_t* bytes, size_t size, const SidImportOptions& optio
         options.progress(1.0);
     return true;
 }
-
-} // namespace
 
 bool sid_import(const uint8_t* bytes, size_t size, const SidImportOptions& options, SidImport* import)
 {

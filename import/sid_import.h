@@ -25,6 +25,8 @@
 // is 0 and the tune keeps every frame.
 #pragma once
 
+#include "import/sid_emulation.h"
+#include "import/sid_header.h"
 #include "tune/zsid_writer.h"
 
 #include <cstddef>
@@ -59,6 +61,11 @@ struct SidImport {
 // Imports song options.song of the .sid file in bytes; false with import->error set
 // when it is refused. Catches whatever the emulation library throws.
 bool sid_import(const uint8_t* bytes, size_t size, const SidImportOptions& options, SidImport* import);
+
+// The steps after the emulation: frames, mapping, late envelope starts, loop and
+// warnings, from a header that passed its checks and a finished run.
+bool sid_import_convert(const SidHeader& header, const SidEmulation& run, const SidImportOptions& options,
+                        SidImport* import);
 
 // Reads just the header: the number of songs and the start song (1-based); false
 // with why set when the header is refused.

@@ -140,6 +140,46 @@ TEST(SidImport, RegistersMapToTheColumns)
     EXPECT_EQ(im.lost, "resonance");
 }
 
+// Registers a tune never writes read 0, also when an earlier import in the same
+// process left other values behind, and whether the clearing stub goes after the
+// data, before it (data up to the top of memory), or nowhere (no room either side).
+TEST(SidImport, UnwrittenRegistersReadZero)
+{
+    const uint8_t busy[25] = {0x34, 0x12, 0xBC, 0x0A, 0x41, 0x5A, 0xC3, 1, 2, 3, 4, 5, 6, 7,
+                              8, 9, 10, 11, 12, 13, 14, 0x05, 0x80, 0xF3, 0x1F};
+    struct Case {
+        const char* what;
+        uint16_t load;
+        size_t pad_before; // zero bytes before the program, which stays at $1000
+        size_t size;       // whole data size
+    };
+    const Case cases[] = {
+        {"stub after the data", 0x1000, 0, 0x100},
+        {"stub before the data", 0x1000, 0, 0xF000},
+        {"no room for the stub", 0x0800, 0x800, 0xF800},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(import_fixture(fixture_with(sid_program_registers(busy)), 1).error.empty());
+        SidFixture f;
+        f.load = c.load;
+        f.code.assign(c.pad_before, 0);
+        const std::vector<uint8_t> program = sid_program_counter();
+        f.code.insert(f.code.end(), program.begin(), program.end());
+        f.code.resize(c.size, 0);
+        const SidImport im = import_fixture(f, 2);
+        ASSERT_TRUE(im.error.empty()) << c.what << ": " << im.error;
+        ASSERT_GT(im.tune.frames.size(), 90u) << c.what;
+        const ZsidFrame& z = im.tune.frames[50];
+        EXPECT_EQ(written_high(z, 985248), written_high(im.tune.frames[0], 985248) + 50) << c.what;
+        EXPECT_EQ(z.voices[0].attack_decay, 0) << c.what;
+        EXPECT_EQ(z.voices[0].pulse, 0) << c.what;
+        EXPECT_EQ(z.voices[1].frequency, 0) << c.what;
+        EXPECT_EQ(z.cutoff, 0) << c.what;
+        EXPECT_EQ(z.routing, 0) << c.what;
+        EXPECT_EQ(im.lost, "") << c.what;
+    }
+}
+
 TEST(SidImport, LossesAreNamed)
 {
     struct Case {
@@ -204,12 +244,19 @@ TEST(SidImport, OneFramePerCall)
         EXPECT_EQ(im.tune.timer, c.timer) << c.what;
         const std::vector<ZsidFrame>& frames = im.tune.frames;
         ASSERT_GT(frames.size(), 100u) << c.what;
+        // The init's frame, with the first call or before it, then one call per frame.
+        // (A tune that sets its timer in init gets its first call only when the
+        // timer's earlier count runs out: a frame may pass before it.)
+        size_t first = 0;
+        while (first < 3 && written_high(frames[first], c.clock) == 0)
+            ++first;
+        EXPECT_EQ(written_high(frames[first], c.clock), 1) << c.what;
         int steps = 0;
-        for (size_t k = 2; k < frames.size(); ++k) {
+        for (size_t k = first + 1; k < frames.size(); ++k) {
             const int expected = (written_high(frames[k - 1], c.clock) + 1) & 255;
             steps += written_high(frames[k], c.clock) == expected;
         }
-        EXPECT_EQ(steps, int(frames.size()) - 2) << c.what;
+        EXPECT_EQ(steps, int(frames.size() - first) - 1) << c.what;
     }
 }
 
@@ -329,6 +376,36 @@ TEST(EnvelopeDelay, EventSteppedModelMatchesCycleByCycle)
             ASSERT_EQ(fast.exp_counter, slow.e.exp_counter) << "trial " << trial << " frame " << frame;
         }
     }
+}
+
+} // namespace
+
+#include "fuzz/sid_check.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+// Every kept input of the .sid fuzzer (seeds and regressions) through the same checks.
+TEST(SidImport, FuzzInputsImportOrAreRefused)
+{
+    int imported = 0;
+    int seen = 0;
+    for (const char* kind : {"corpus", "regressions"}) {
+        const std::filesystem::path dir = std::filesystem::path(TARNWELL_SOURCE_DIR "/fuzz") / kind / "sid";
+        if (!std::filesystem::is_directory(dir))
+            continue;
+        for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            imported += sid_check_input(bytes.data(), bytes.size());
+            ++seen;
+        }
+    }
+    EXPECT_GE(seen, 4) << "the seed corpus is in fuzz/corpus/sid";
+    EXPECT_GE(imported, 3);
 }
 
 } // namespace
