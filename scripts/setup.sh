@@ -7,7 +7,7 @@ set -euo pipefail
 # Building and running the three programs.
 packages=(
   cmake ninja-build g++ pkg-config zlib1g-dev libsdl2-dev libgtk-3-dev
-  librsvg2-common
+  librsvg2-common libsidplayfp-dev
 )
 # The tests, the fuzzers and the benchmarks.
 test_packages=(
@@ -16,6 +16,7 @@ test_packages=(
   clang-14 libclang-rt-14-dev
   x11-utils groff-base twm
   appstream dbus-daemon libglib2.0-bin
+  acme sidplayfp
 )
 if [[ ${1:-} == --test ]]; then
   packages+=("${test_packages[@]}")

@@ -1,5 +1,5 @@
 // zsid: the tune tool. Packs a register dump (CSV) into a zsid file, unpacks a zsid
-// file back to CSV, and prints tunes' headers.
+// file back to CSV, prints tunes' headers, and imports .sid tunes.
 //
 // Files are read through the loader from memory, so a file the player would refuse
 // is refused here with the loader's reason. "-" stands for standard input or output.
@@ -11,6 +11,7 @@
 #include "tune/zsid.h"
 #include "tune/zsid_csv.h"
 #include "tune/zsid_writer.h"
+#include "tools/zsid_import.h"
 
 #include <cerrno>
 #include <cinttypes>
@@ -30,6 +31,7 @@ constexpr const char* USAGE =
     "usage: zsid pack IN.csv -o OUT.zsid [--force]     build a tune from a register dump\n"
     "       zsid unpack IN.zsid -o OUT.csv [--force]   write a tune's register dump\n"
     "       zsid info FILE.zsid...                     print tunes' headers\n"
+    "       zsid import IN.sid... [options]            convert .sid tunes (zsid import --help)\n"
     "       zsid --help | --version\n"
     "A file name of - stands for standard input or output. An existing output file is\n"
     "replaced only with --force. The CSV format is described in zsid-csv.md, installed\n"
@@ -336,6 +338,7 @@ constexpr Command COMMANDS[] = {
     {"pack", command_pack},
     {"unpack", command_unpack},
     {"info", command_info},
+    {"import", zsid_import_main},
 };
 
 } // namespace
@@ -352,6 +355,7 @@ int main(int argc, char** argv)
     if (command == "--version") {
         std::printf("zsid (Tarnwell) %s\n", TARNWELL_VERSION);
         return 0;
+    }
     }
     for (const Command& c : COMMANDS)
         if (command == c.name)

@@ -1,0 +1,68 @@
+// Importing .sid tunes: three minutes of our own fixture tunes (tests/support/
+// sid_fixture.h), whole (emulation included; reported as tunes per second and as
+// times real time) and the conversion after the emulation alone (frames, timing
+// search, envelope model, loop search), which must stay well under a second.
+// The screen-refresh tune changes its registers every call; the CIA one runs the
+// period search as well.
+#include "import/sid_emulation.h"
+#include "import/sid_header.h"
+#include "import/sid_import.h"
+#include "support/sid_fixture.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr double TUNE_SECONDS = 180;
+
+std::vector<uint8_t> bench_tune(bool cia)
+{
+    SidFixture f;
+    f.code = cia ? sid_program_counter_cia(9828) : sid_program_gate_every_8();
+    f.speed = cia ? 1 : 0;
+    return sid_fixture_build(f);
+}
+
+void BM_sid_import_whole(benchmark::State& state)
+{
+    const std::vector<uint8_t> bytes = bench_tune(state.range(0) != 0);
+    SidImportOptions options;
+    options.seconds = TUNE_SECONDS;
+    for (auto _ : state) {
+        SidImport im;
+        if (!sid_import(bytes.data(), bytes.size(), options, &im))
+            state.SkipWithError(im.error.c_str());
+        benchmark::DoNotOptimize(im.tune.frames.data());
+    }
+    state.counters["tunes_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["x_realtime"] =
+        benchmark::Counter(TUNE_SECONDS * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_sid_import_whole)->Arg(0)->Arg(1)->ArgName("cia")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_sid_import_after_emulation(benchmark::State& state)
+{
+    const bool cia = state.range(0) != 0;
+    const std::vector<uint8_t> bytes = bench_tune(cia);
+    SidHeader header;
+    sid_header_parse(bytes.data(), bytes.size(), &header);
+    SidEmulationInput input;
+    input.bytes = bytes.data();
+    input.size = bytes.size();
+    input.seconds = TUNE_SECONDS + 0.2;
+    SidEmulation run;
+    if (!sid_emulation_run(input, &run)) {
+        state.SkipWithError(run.error.c_str());
+        return;
+    }
+    SidImportOptions options;
+    options.seconds = TUNE_SECONDS;
+    for (auto _ : state) {
+        SidImport im;
+        sid_import_convert(header, run, options, &im);
+        benchmark::DoNotOptimize(im.tune.frames.data());
+    }
+}
+BENCHMARK(BM_sid_import_after_emulation)->Arg(0)->Arg(1)->ArgName("cia")->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,49 @@
+// One fuzz input through the .sid reading path: the header checks, and for a header
+// that passes, a short import (half a second of emulation), checking that a refusal
+// names its reason and that an accepted tune is one the player's loader takes.
+// Shared by the libFuzzer target and the replay test.
+#pragma once
+
+#include "engine/engine.h"
+#include "import/sid_header.h"
+#include "import/sid_import.h"
+#include "tune/zsid.h"
+#include "tune/zsid_writer.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+// Aborts on a broken promise; returns true when the input imported.
+inline bool sid_check_input(const uint8_t* data, size_t size)
+{
+    SidHeader header;
+    const int parsed = sid_header_parse(data, size, &header);
+    SidImportOptions options;
+    options.seconds = 0.5;
+    options.silence_limit = 0.5;
+    SidImport im;
+    const bool ok = sid_import(data, size, options, &im);
+    if (parsed != SID_HEADER_OK) {
+        if (ok || im.error != sid_header_result_text(parsed))
+            std::abort(); // a header refused by our checks never reaches the emulation
+        return false;
+    }
+    if (!ok) {
+        if (im.error.empty())
+            std::abort();
+        return false;
+    }
+    if (im.tune.frames.empty() || im.tune.loop_frame < 0 || size_t(im.tune.loop_frame) >= im.tune.frames.size() ||
+        im.song < 1 || im.song > header.songs)
+        std::abort();
+    const std::vector<uint8_t> file = zsid_file_build(zsid_image_build(im.tune));
+    SidEngine* engine = engine_alloc();
+    int frame_count = 0;
+    int samples_per_frame = 0;
+    const int result = zsid_open(engine, file.data(), file.size(), &frame_count, &samples_per_frame);
+    engine_free(engine);
+    if (result != ZSID_OK || frame_count != int(im.tune.frames.size()))
+        std::abort();
+    return true;
+}

@@ -1,0 +1,179 @@
+// The 6581 envelope timing model and the placing of late starts; what is modelled
+// and what is not is in envelope_delay.h.
+#include "import/envelope_delay.h"
+
+#include <algorithm>
+
+namespace {
+
+// Cycles per rate step, by rate nibble.
+constexpr int RATE_PERIOD[16] = {9, 32, 63, 95, 149, 220, 267, 313, 392, 977, 1954, 3126, 3907, 11720, 19532, 31251};
+
+constexpr int COUNTER_WRAP = 0x8000; // the rate counter is 15 bits
+constexpr int64_t DELAY_STEP = 2048; // cycles per step of the delay index
+constexpr int64_t LATE = DELAY_STEP / 2;
+constexpr uint16_t RESTART_FLAG = 0x1000;
+
+// Rate steps per level step in decay and release: the exponential curve.
+int exp_period(int level)
+{
+    if (level >= 94)
+        return 1;
+    if (level >= 55)
+        return 2;
+    if (level >= 27)
+        return 4;
+    if (level >= 15)
+        return 8;
+    if (level >= 7)
+        return 16;
+    if (level >= 1)
+        return 30;
+    return 1;
+}
+
+int rate_period(const ChipEnvelope& env, uint8_t ad, uint8_t sr)
+{
+    if (env.state == 0)
+        return RATE_PERIOD[ad >> 4];
+    if (env.state == 1)
+        return RATE_PERIOD[ad & 15];
+    return RATE_PERIOD[sr & 15];
+}
+
+int cycles_to_step(int counter, int period)
+{
+    return counter < period ? period - counter : COUNTER_WRAP - counter + period;
+}
+
+void envelope_step(ChipEnvelope* env, int sustain)
+{
+    if (env->state == 0) {
+        env->level += 1;
+        if (env->level >= 255) {
+            env->level = 255;
+            env->state = 1;
+            env->exp_counter = 0;
+        }
+        return;
+    }
+    env->exp_counter += 1;
+    if (env->exp_counter < exp_period(env->level))
+        return;
+    env->exp_counter = 0;
+    if (env->state == 1 && env->level == sustain)
+        return;
+    if (env->level > 0)
+        env->level -= 1;
+    if (env->level == 0)
+        env->frozen_zero = true;
+}
+
+bool envelope_still(const ChipEnvelope& env, int sustain)
+{
+    return env.frozen_zero || (env.state == 1 && env.level == sustain);
+}
+
+} // namespace
+
+void chip_envelope_run(ChipEnvelope* env, uint8_t ad, uint8_t sr, int64_t cycles)
+{
+    const int sustain = (sr >> 4) * 17;
+    while (cycles > 0) {
+        const int period = rate_period(*env, ad, sr);
+        const int to_step = cycles_to_step(env->rate_counter, period);
+        if (envelope_still(*env, sustain)) {
+            // The level stands; the counters run on. In sustain each rate step still
+            // advances the exponential divider.
+            if (cycles < to_step) {
+                env->rate_counter = int((env->rate_counter + cycles) % COUNTER_WRAP);
+                return;
+            }
+            int64_t steps = 1 + (cycles - to_step) / period;
+            env->rate_counter = int((cycles - to_step) % period);
+            if (!env->frozen_zero) {
+                const int divider = exp_period(env->level);
+                if (env->exp_counter >= divider) {
+                    env->exp_counter = 0;
+                    steps -= 1;
+                }
+                env->exp_counter = int((env->exp_counter + steps) % divider);
+            }
+            return;
+        }
+        if (to_step > cycles) {
+            env->rate_counter = int((env->rate_counter + cycles) % COUNTER_WRAP);
+            return;
+        }
+        cycles -= to_step;
+        env->rate_counter = 0;
+        envelope_step(env, sustain);
+    }
+}
+
+bool chip_envelope_gate(ChipEnvelope* env, bool gate)
+{
+    const bool high = env->state == 0 || env->state == 1;
+    if (gate == high)
+        return false;
+    if (gate) {
+        env->state = 0;
+        env->frozen_zero = false;
+    } else {
+        env->state = 2;
+    }
+    return true;
+}
+
+int chip_envelope_next_step(const ChipEnvelope& env, uint8_t ad, uint8_t sr)
+{
+    return cycles_to_step(env.rate_counter, rate_period(env, ad, sr));
+}
+
+int envelope_delay_apply(const std::vector<EnvelopeFrame>& history, std::vector<ZsidFrame>* frames)
+{
+    int placed = 0;
+    for (int v = 0; v < 3; ++v) {
+        ChipEnvelope env;
+        int64_t last_cycle = 0;
+        uint8_t ad = 0;
+        uint8_t sr = 0;
+        int64_t hold_until = 0;  // when the engine's hold from earlier indices ends
+        int64_t target = 0;      // when the chip's late start happens; 0: none pending
+        for (size_t k = 0; k < history.size() && k < frames->size(); ++k) {
+            const EnvelopeFrame& h = history[k];
+            chip_envelope_run(&env, ad, sr, h.call_cycle - last_cycle);
+            last_cycle = h.call_cycle;
+            ad = h.regs[7 * v + 5];
+            sr = h.regs[7 * v + 6];
+            const bool gate = h.regs[7 * v + 4] & 1;
+            ZsidVoiceFrame& out = (*frames)[k].voices[v];
+            bool edge = false;
+            if (h.gate_dropped[v]) {
+                chip_envelope_gate(&env, false);
+                chip_envelope_gate(&env, true);
+                out.pulse |= RESTART_FLAG;
+                edge = true;
+            } else {
+                edge = chip_envelope_gate(&env, gate);
+            }
+            if (edge) {
+                // A release from level 0 is silent however late it starts.
+                const bool audible = env.state == 0 || env.level > 0;
+                const int64_t wait = chip_envelope_next_step(env, ad, sr);
+                target = audible && wait >= LATE ? h.call_cycle + wait : 0;
+                if (target)
+                    ++placed;
+            }
+            const int64_t from = std::max(hold_until, h.call_cycle);
+            if (target && target - from >= LATE) {
+                const int64_t index = std::min<int64_t>(15, (target - from + LATE) / DELAY_STEP);
+                out.pulse = uint16_t((out.pulse & ~0x000F) | index);
+                hold_until = from + index * DELAY_STEP;
+            }
+            if (target && target - hold_until < LATE)
+                target = 0;
+        }
+    }
+    return placed;
+}

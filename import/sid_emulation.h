@@ -1,0 +1,59 @@
+// Runs a .sid tune on the emulated computer of libsidplayfp (its public interface
+// only) and records the sound chip's registers as the tune leaves them.
+//
+// The library runs the machine in slices of about 5000 scheduler events, some 4590
+// PAL cycles (about 4.3 slices per 50 Hz frame), whatever number of samples play()
+// is asked for; after each slice getSidStatus gives the last value written to each
+// register of the first chip. That snapshot, with the slice's end time, is all the
+// timing the public interface offers: a write is known to lie inside its slice. The
+// end time comes from timeMs(), a whole number of milliseconds, so it is known to
+// within one millisecond (about 985 cycles).
+//
+// The chip emulation (a ReSID builder) is required for the snapshots, though its
+// sound is not used; it runs at a low sample rate with the fast sampling method.
+// The power-on delay is fixed at 0 so that two runs of a tune agree cycle for cycle.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+constexpr double PAL_CLOCK = 985248.0;   // CPU cycles per second of a PAL machine
+constexpr double NTSC_CLOCK = 1022727.0; // CPU cycles per second of an NTSC machine
+
+// The first 25 registers of the chip ($D400..$D418) after one slice.
+struct SidSlice {
+    int64_t end_cycle = 0; // end of the slice, CPU cycles since the tune started
+    uint8_t regs[25] = {};
+};
+
+struct SidEmulationInput {
+    const uint8_t* bytes = nullptr; // the whole .sid file
+    size_t size = 0;
+    unsigned song = 1;              // 1-based
+    bool ntsc = false;              // run an NTSC machine instead of a PAL one
+    double seconds = 0;             // how long to run
+    double silence_limit = 20;      // give up when nothing sounded by then, seconds
+};
+
+struct SidEmulation {
+    std::vector<SidSlice> slices;
+    double clock = PAL_CLOCK;
+    int sid_chips = 1;
+    // Some voice's gate was set, or the volume changed often enough to be samples.
+    // (The library's own driver sets the volume before the tune's init runs, so a
+    // written register alone proves nothing.)
+    bool sounded = false;
+    bool stopped = false;     // the emulation stopped before the end (error below)
+    std::string error;        // why the run failed or stopped
+};
+
+// Runs the tune; false (with error set) when the library refuses it or nothing
+// sounded within the silence limit. Catches whatever the library
+// throws.
+bool sid_emulation_run(const SidEmulationInput& input, SidEmulation* run);
+
+// Builds the chip emulation's shared tables once, before tunes run on several
+// threads (the library builds them lazily on the first chip it creates).
+void sid_emulation_prepare();

@@ -1,0 +1,303 @@
+// The import pipeline; the mapping and the loop rule are described in sid_import.h.
+#include "import/sid_import.h"
+
+#include "import/envelope_delay.h"
+#include "import/frame_clock.h"
+#include "import/sid_emulation.h"
+#include "import/sid_header.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double ENGINE_CLOCK = 982750.0; // the engine's chip cycles per second
+
+// Register offsets of the chip ($D400 + n).
+constexpr int REG_CUTOFF_LO = 0x15;
+constexpr int REG_CUTOFF_HI = 0x16;
+constexpr int REG_ROUTING = 0x17;
+constexpr int REG_MODE_VOLUME = 0x18;
+
+// What zsid cannot carry, gathered over the whole run.
+struct Losses {
+    bool resonance = false;
+    int volume_changes = 0;
+    bool voice3_off = false;
+    bool high_pass = false;
+    bool notch = false;
+    bool mixed_filter = false;
+    bool combined_waves = false;
+};
+
+void losses_note_slice(Losses* l, const uint8_t* regs, const uint8_t* prev)
+{
+    l->resonance = l->resonance || (regs[REG_ROUTING] & 0xF0) != 0;
+    if (prev && (regs[REG_MODE_VOLUME] & 0x0F) != (prev[REG_MODE_VOLUME] & 0x0F))
+        l->volume_changes += 1;
+    l->voice3_off = l->voice3_off || (regs[REG_MODE_VOLUME] & 0x80) != 0;
+    if ((regs[REG_ROUTING] & 7) != 0) {
+        const int type = (regs[REG_MODE_VOLUME] >> 4) & 7;
+        l->notch = l->notch || type == 5;
+        l->high_pass = l->high_pass || type == 4 || type == 6 || type == 7;
+        l->mixed_filter = l->mixed_filter || type == 3;
+    }
+    for (int v = 0; v < 3; ++v) {
+        const int control = regs[7 * v + 4];
+        const int wave = control >> 4;
+        // Pulse with triangle (5) is carried; other mixtures, with the test bit clear
+        // and the gate or a release sounding, are not.
+        if ((control & 0x08) == 0 && (control & 0x01) && wave != 0 && wave != 1 && wave != 2 &&
+            wave != 4 && wave != 5 && wave != 8)
+            l->combined_waves = true;
+    }
+}
+
+std::string losses_text(const Losses& l, size_t slices, bool is_8580, int sid_chips)
+{
+    std::vector<std::string> items;
+    if (l.resonance)
+        items.push_back("resonance");
+    if (l.volume_changes > int(slices / 8) && l.volume_changes > 100)
+        items.push_back("volume (samples played through the volume register)");
+    else if (l.volume_changes > 2)
+        items.push_back("volume changes");
+    if (l.voice3_off)
+        items.push_back("voice 3 off");
+    if (l.high_pass)
+        items.push_back("high-pass filter");
+    if (l.notch)
+        items.push_back("notch filter");
+    if (l.mixed_filter)
+        items.push_back("low-pass with band-pass");
+    if (l.combined_waves)
+        items.push_back("combined waveforms");
+    if (is_8580)
+        items.push_back("8580 behaviour");
+    if (sid_chips > 1)
+        items.push_back(std::to_string(sid_chips - 1) + (sid_chips == 2 ? " further chip" : " further chips") +
+                        " (only the first is imported)");
+    std::string text;
+    for (const std::string& item : items)
+        text += (text.empty() ? "" : ", ") + item;
+    return text;
+}
+
+ZsidFrame frame_map(const uint8_t* regs, double clock)
+{
+    ZsidFrame f;
+    for (int v = 0; v < 3; ++v) {
+        const uint8_t* r = regs + 7 * v;
+        const double freq = double(r[0] | r[1] << 8) * clock / ENGINE_CLOCK;
+        f.voices[v].frequency = uint16_t(std::min(65535.0, std::floor(freq + 0.5)));
+        f.voices[v].pulse = uint16_t((r[2] | r[3] << 8) & 0x0FF0);
+        f.voices[v].control = r[4];
+        f.voices[v].attack_decay = r[5];
+        f.voices[v].sustain_release = r[6];
+    }
+    f.cutoff = uint16_t((regs[REG_CUTOFF_LO] & 7) | regs[REG_CUTOFF_HI] << 3);
+    f.mode = regs[REG_MODE_VOLUME] & 0x70;
+    f.routing = regs[REG_ROUTING] & 7;
+    return f;
+}
+
+bool frame_equal(const ZsidFrame& a, const ZsidFrame& b)
+{
+    for (int v = 0; v < 3; ++v) {
+        const ZsidVoiceFrame& x = a.voices[v];
+        const ZsidVoiceFrame& y = b.voices[v];
+        if (x.control != y.control || x.frequency != y.frequency || x.pulse != y.pulse ||
+            x.attack_decay != y.attack_decay || x.sustain_release != y.sustain_release)
+            return false;
+    }
+    return a.cutoff == b.cutoff && a.mode == b.mode && a.routing == b.routing;
+}
+
+uint64_t frame_hash(const ZsidFrame& f)
+{
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](uint64_t x) { h = (h ^ x) * 1099511628211ull; };
+    for (const ZsidVoiceFrame& v : f.voices) {
+        mix(v.control);
+        mix(v.frequency);
+        mix(v.pulse);
+        mix(v.attack_decay);
+        mix(v.sustain_release);
+    }
+    mix(f.cutoff);
+    mix(f.mode);
+    mix(f.routing);
+    return h;
+}
+
+// The earliest frame S and smallest period T such that frame i equals frame i + T
+// for every i from S to the end, with at least two whole periods from S on.
+bool loop_find(const std::vector<ZsidFrame>& frames, int32_t* start, int32_t* period)
+{
+    const int64_t n = int64_t(frames.size());
+    std::vector<uint64_t> hash(frames.size());
+    for (size_t i = 0; i < frames.size(); ++i)
+        hash[i] = frame_hash(frames[i]);
+    for (int64_t t = 1; 2 * t <= n; ++t) {
+        int64_t s = n - t; // frames s..n-t-1 match their next period
+        while (s > 0 && hash[size_t(s - 1)] == hash[size_t(s - 1 + t)] &&
+               frame_equal(frames[size_t(s - 1)], frames[size_t(s - 1 + t)]))
+            --s;
+        if (n - s >= 2 * t) {
+            *start = int32_t(s);
+            *period = int32_t(t);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool import_run(const uint8_t* bytes, size_t size, const SidImportOptions& options, SidImport* im)
+{
+    SidHeader header;
+    const int parsed = sid_header_parse(bytes, size, &header);
+    if (parsed != SID_HEADER_OK) {
+        im->error = sid_header_result_text(parsed);
+        return false;
+    }
+    im->songs = header.songs;
+    im->song = options.song == 0 ? header.start_song : options.song;
+    if (im->song > header.songs) {
+        im->error = "subtune " + std::to_string(im->song) + " out of range: the tune has " +
+                    std::to_string(header.songs) + (header.songs == 1 ? " song" : " songs");
+        return false;
+    }
+    if (!(options.seconds > 0)) {
+        im->error = "the length must be above 0 seconds";
+        return false;
+    }
+    im->ntsc = sid_header_is_ntsc(header);
+
+    SidEmulationInput input;
+    input.bytes = bytes;
+    input.size = size;
+    input.song = im->song;
+    input.ntsc = im->ntsc;
+    // Room for the last frame's boundary, which may lie up to two periods late.
+    input.seconds = options.seconds + 3.0 * 40000 / PAL_CLOCK;
+    input.silence_limit = options.silence_limit;
+    SidEmulation run;
+    if (!sid_emulation_run(input, &run)) {
+        im->error = run.error;
+        return false;
+    }
+    if (options.progress)
+        options.progress(0.8);
+    return sid_import_convert(header, run, options, im);
+}
+
+} // namespace
+
+bool sid_import_convert(const SidHeader& header, const SidEmulation& run, const SidImportOptions& options,
+                        SidImport* im)
+{
+    im->songs = header.songs;
+    im->song = options.song == 0 ? header.start_song : options.song;
+    im->ntsc = sid_header_is_ntsc(header);
+    im->cia = sid_header_song_uses_cia(header, im->song);
+    const int64_t vbi = frame_clock_vbi_period(im->ntsc);
+    const FrameClock clock = frame_clock_find(run, im->cia ? 0 : vbi, im->ntsc);
+    im->period = clock.period;
+    im->period_found = clock.found;
+
+    // Frames: frame k holds the registers of the last slice that ends at or before
+    // boundary k + 1. Boundary 0 lies before the first call.
+    const int64_t wanted = int64_t(std::ceil(options.seconds * run.clock / double(clock.period)));
+    std::vector<ZsidFrame> frames;
+    std::vector<EnvelopeFrame> envelope_frames;
+    frames.reserve(size_t(wanted));
+    envelope_frames.reserve(size_t(wanted));
+    Losses losses;
+    uint8_t state[25] = {};
+    size_t next = 0;
+    for (int64_t k = 0; k < wanted; ++k) {
+        const int64_t boundary = clock.first + (k + 1) * clock.period;
+        if (next == run.slices.size())
+            break; // the emulation stopped early
+        EnvelopeFrame ef;
+        ef.call_cycle = clock.first + k * clock.period;
+        for (int v = 0; v < 3; ++v)
+            ef.gate_dropped[v] = false;
+        const uint8_t gate_before[3] = {uint8_t(state[4] & 1), uint8_t(state[11] & 1), uint8_t(state[18] & 1)};
+        while (next < run.slices.size() && run.slices[next].end_cycle <= boundary) {
+            const uint8_t* regs = run.slices[next].regs;
+            losses_note_slice(&losses, regs, next > 0 ? run.slices[next - 1].regs : nullptr);
+            for (int v = 0; v < 3; ++v)
+                if ((regs[7 * v + 4] & 1) == 0)
+                    ef.gate_dropped[v] = true;
+            std::memcpy(state, regs, sizeof state);
+            ++next;
+        }
+        for (int v = 0; v < 3; ++v) {
+            // A gate seen low inside a frame that begins and ends with it high: the
+            // chip released and attacked again within the frame.
+            ef.gate_dropped[v] = ef.gate_dropped[v] && gate_before[v] && (state[7 * v + 4] & 1);
+        }
+        std::memcpy(ef.regs, state, sizeof ef.regs);
+        frames.push_back(frame_map(state, run.clock));
+        envelope_frames.push_back(ef);
+    }
+    if (frames.empty()) {
+        im->error = "no sound: the emulation produced no frames";
+        return false;
+    }
+
+    if (options.envelope_delays)
+        im->delayed_starts = envelope_delay_apply(envelope_frames, &frames);
+
+    int32_t loop_start = 0;
+    int32_t loop_period = 0;
+    if (loop_find(frames, &loop_start, &loop_period)) {
+        frames.resize(size_t(loop_start) + size_t(loop_period));
+        im->looped = true;
+        im->loop_period = loop_period;
+        im->tune.loop_frame = loop_start;
+    }
+
+    im->lost = losses_text(losses, run.slices.size(), sid_header_is_8580(header), std::max(run.sid_chips, int(header.sid_chips)));
+    ZsidTune& tune = im->tune;
+    tune.flags = 0; // the 50 Hz frame of 19655 engine cycles is never exact
+    tune.timer = uint16_t(std::min(65535.0, std::floor(double(clock.period) * ENGINE_CLOCK / run.clock + 0.5)));
+    tune.title = header.title;
+    tune.composer = header.author;
+    tune.copyright = header.released;
+    tune.frames = std::move(frames);
+    if (options.progress)
+        options.progress(1.0);
+    return true;
+}
+
+bool sid_import(const uint8_t* bytes, size_t size, const SidImportOptions& options, SidImport* import)
+{
+    *import = SidImport();
+    try {
+        return import_run(bytes, size, options, import);
+    } catch (const std::exception& e) {
+        import->error = std::string("the import failed: ") + e.what();
+    } catch (...) {
+        import->error = "the import failed";
+    }
+    return false;
+}
+
+bool sid_import_songs(const uint8_t* bytes, size_t size, unsigned* songs, unsigned* start_song, std::string* why)
+{
+    SidHeader header;
+    const int parsed = sid_header_parse(bytes, size, &header);
+    if (parsed != SID_HEADER_OK) {
+        *why = sid_header_result_text(parsed);
+        return false;
+    }
+    *songs = header.songs;
+    *start_song = header.start_song;
+    return true;
+}

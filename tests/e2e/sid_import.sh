@@ -1,0 +1,138 @@
+#!/usr/bin/env bash
+# zsid import on the real binary, with .sid tunes of our own (sid_fixture_write):
+# output names beside the input, -o and -d, subtunes; an existing output kept
+# without --force; lengths from a Songlengths file and a damaged one refused;
+# refusals with their reason and nothing left behind; a parallel batch with its
+# summary and exit status; the progress line on a terminal; usage errors.
+# usage: sid_import.sh BUILD_DIR SOURCE_DIR
+set -uo pipefail
+build=$(cd "$1" && pwd)
+zsid=$build/zsid
+work=$(mktemp -d /tmp/tarnwell-sid-import-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+expect() {
+    local want=$1 what=$2
+    shift 2
+    "$@" >"$work/out" 2>"$work/err"
+    local status=$?
+    [[ $status == "$want" ]] || fail "$what: exit status $status, want $want ($(head -c 400 "$work/err"))"
+}
+err_has() { grep -qF -- "$1" "$work/err" || fail "$2: stderr lacks '$1': $(head -c 400 "$work/err")"; }
+out_has() { grep -qF -- "$1" "$work/out" || fail "$2: stdout lacks '$1': $(head -c 400 "$work/out")"; }
+frames_of() { "$zsid" info "$1" | sed -n 's/^frames: //p'; }
+# only_files DIR NAMES...: DIR holds exactly these files (no temporary left over).
+only_files() {
+    local dir=$1
+    shift
+    local got want
+    got=$(cd "$dir" && ls -A | sort | tr '\n' ' ')
+    want=""
+    (($#)) && want=$(printf '%s\n' "$@" | sort | tr '\n' ' ')
+    [[ $got == "$want" ]] || fail "$dir holds '$got', want '$want'"
+}
+
+tunes=$work/tunes
+mkdir -p "$tunes"
+"$build/tests/sid_fixture_write" "$tunes" >"$work/md5" || fail "sid_fixture_write"
+counter_md5=$(md5sum "$tunes/counter.sid" | cut -d' ' -f1)
+sids="basic.sid counter.sid resonant.sid silent.sid songs.sid"
+
+# One tune: NAME.zsid beside NAME.sid; the player's loader reads it.
+expect 0 "import" "$zsid" import "$tunes/counter.sid" --seconds 12
+out_has "counter.sid -> $tunes/counter.zsid" "import"
+out_has "loops from frame" "import reports the loop"
+[[ $("$zsid" info "$tunes/counter.zsid" | sed -n 's/^title: //p') == Fixture ]] || fail "title"
+loop=$("$zsid" info "$tunes/counter.zsid" | sed -n 's/^loop frame: //p')
+[[ $(($(frames_of "$tunes/counter.zsid") - loop)) == 256 ]] || fail "the counter repeats every 256 frames, from frame $loop"
+err_has "converted 1, warned 0, refused 0" "summary"
+sum=$(md5sum <"$tunes/counter.zsid")
+
+# Existing output: kept without --force, replaced with it.
+expect 1 "no overwrite" "$zsid" import "$tunes/counter.sid" --seconds 3
+err_has "counter.zsid exists (--force replaces it)" "no overwrite"
+[[ $(md5sum <"$tunes/counter.zsid") == "$sum" ]] || fail "the existing output changed"
+expect 0 "--force" "$zsid" import "$tunes/counter.sid" --seconds 3 --force
+out_has "no repeat found, loop frame 0" "a short import finds no repeat"
+[[ $(md5sum <"$tunes/counter.zsid") != "$sum" ]] || fail "--force did not replace"
+only_files "$tunes" $sids counter.zsid
+
+# -o and -d.
+expect 0 "-o" "$zsid" import "$tunes/counter.sid" -o "$work/named.zsid" --seconds 2
+[[ -s $work/named.zsid ]] || fail "-o wrote nothing"
+mkdir -p "$work/dir"
+expect 0 "-d" "$zsid" import "$tunes/counter.sid" "$tunes/songs.sid" -d "$work/dir" --seconds 2
+only_files "$work/dir" counter.zsid songs.zsid
+
+# Subtunes: NAME-K.zsid for --subtune and --all-subtunes.
+mkdir -p "$work/songs"
+expect 0 "--subtune" "$zsid" import "$tunes/songs.sid" --subtune 2 -d "$work/songs" --seconds 2
+out_has "songs.sid (song 2 of 3) -> $work/songs/songs-2.zsid" "--subtune"
+expect 0 "--all-subtunes" "$zsid" import "$tunes/songs.sid" --all-subtunes -d "$work/songs" --seconds 2 --force
+only_files "$work/songs" songs-1.zsid songs-2.zsid songs-3.zsid
+expect 1 "subtune out of range" "$zsid" import "$tunes/songs.sid" --subtune 4 -d "$work/songs" --seconds 2
+err_has "subtune 4 out of range: the tune has 3 songs" "subtune out of range"
+expect 2 "-o with several songs" "$zsid" import "$tunes/songs.sid" --all-subtunes -o "$work/x.zsid"
+
+# Songlengths: the entry's length; a damaged file refuses the run.
+printf '[Database]\n; /counter.sid\n%s=0:07\n' "$counter_md5" >"$work/Songlengths.md5"
+expect 0 "Songlengths" "$zsid" import "$tunes/counter.sid" -o "$work/length.zsid" --songlengths "$work/Songlengths.md5"
+out_has "length from Songlengths" "Songlengths"
+[[ $(frames_of "$work/length.zsid") == 351 ]] || fail "7 s are 351 frames of 19656 cycles, got $(frames_of "$work/length.zsid")"
+printf '[Database]\n%s=soon\n' "$counter_md5" >"$work/damaged.md5"
+expect 1 "damaged Songlengths" "$zsid" import "$tunes/counter.sid" -o "$work/never.zsid" --songlengths "$work/damaged.md5"
+err_has "damaged or unreadable Songlengths file: line 2" "damaged Songlengths"
+[[ ! -e $work/never.zsid ]] || fail "a damaged Songlengths file still converted"
+
+# Refusals: one line with the reason, exit 1, nothing written.
+printf 'hello, not a tune\n' >"$work/text.sid"
+head -c 70 "$tunes/counter.sid" >"$work/short.sid"
+mkdir -p "$work/refused"
+for case in "text.sid|not a .sid tune" "short.sid|truncated header" \
+            "basic.sid|a BASIC tune" "silent.sid|no sound: the tune started no note in 5 s"; do
+    name=${case%%|*}
+    reason=${case#*|}
+    src=$work/$name
+    [[ -e $src ]] || src=$tunes/$name
+    expect 1 "$name" "$zsid" import "$src" -d "$work/refused" --seconds 5
+    err_has "$name: $reason" "$name"
+done
+only_files "$work/refused"
+
+# A batch in parallel: the good ones converted, the bad one refused, exit 1; the
+# resonance is named in one warning line.
+mkdir -p "$work/batch"
+expect 1 "batch" "$zsid" import "$tunes/counter.sid" "$tunes/resonant.sid" "$work/text.sid" "$tunes/songs.sid" \
+    -d "$work/batch" --seconds 2 -j 3
+err_has "converted 3, warned 1, refused 1" "batch summary"
+err_has "zsid import: warning: $tunes/resonant.sid: zsid cannot carry resonance" "warning line"
+[[ $(grep -c 'warning' "$work/err") == 1 ]] || fail "one warning line per tune: $(cat "$work/err")"
+only_files "$work/batch" counter.zsid resonant.zsid songs.zsid
+
+# On a terminal the progress line names the tune, its number and its share done.
+mkdir -p "$work/tty"
+SHELL=/bin/bash script -q -e -c "'$zsid' import '$tunes/counter.sid' '$tunes/songs.sid' -d '$work/tty' --seconds 60 -j 1" \
+    /dev/null >"$work/screen" 2>&1 </dev/null || fail "import on a terminal: $(cat -A "$work/screen" | head -5)"
+grep -qE '\[[12] of 2\] .*counter.sid|\[2 of 2\] .*songs.sid' "$work/screen" || fail "no progress line: $(cat -A "$work/screen" | head -5)"
+grep -qE '[0-9]+%' "$work/screen" || fail "no percentage on the progress line"
+
+# Usage errors exit 2; --help exits 0.
+expect 2 "no input" "$zsid" import
+expect 2 "unknown option" "$zsid" import "$tunes/counter.sid" --loud
+expect 2 "--seconds 0" "$zsid" import "$tunes/counter.sid" --seconds 0
+expect 2 "-o and -d" "$zsid" import "$tunes/counter.sid" -o a.zsid -d "$work"
+expect 2 "-o with two inputs" "$zsid" import "$tunes/counter.sid" "$tunes/songs.sid" -o a.zsid
+expect 2 "--subtune and --all-subtunes" "$zsid" import "$tunes/songs.sid" --subtune 1 --all-subtunes
+expect 2 "-j 0" "$zsid" import "$tunes/counter.sid" -j 0
+expect 0 "--help" "$zsid" import --help
+out_has "usage: zsid import" "--help"
+expect 0 "zsid --help" "$zsid" --help
+out_has "zsid import" "zsid --help names import"
+
+if ((failures)); then
+    echo "$failures failure(s)" >&2
+    exit 1
+fi
+echo "sid_import: all checks passed"

@@ -1,0 +1,429 @@
+// zsid import IN.sid... : every tune (and subtune) through the importer, in
+// parallel, each written to a temporary file beside its target and renamed into
+// place only when whole. A refused tune leaves nothing behind; an existing target is
+// kept unless --force is given.
+//
+// Threads: the main thread reads the inputs, looks up lengths (the Songlengths
+// reader is not shared) and plans one job per tune and subtune; -j workers take jobs
+// in order and import, write and report them; the main thread redraws the progress
+// line on a terminal. Reports and the progress line share one lock.
+#include "tools/zsid_import.h"
+
+#include "engine/engine.h"
+#include "import/sid_emulation.h"
+#include "import/sid_import.h"
+#include "import/songlengths.h"
+#include "tune/zsid.h"
+#include "tune/zsid_writer.h"
+
+#include <atomic>
+#include <cerrno>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int EXIT_REFUSED = 1;
+constexpr int EXIT_USAGE = 2;
+constexpr double DEFAULT_SECONDS = 180;
+constexpr double MAX_SECONDS = 3600;
+
+constexpr const char* USAGE =
+    "usage: zsid import IN.sid... [-o OUT.zsid | -d DIR] [--subtune K | --all-subtunes]\n"
+    "                   [--seconds S] [--songlengths FILE] [--force] [-j N]\n"
+    "Runs each .sid tune on an emulated computer and writes its sound chip's registers,\n"
+    "frame by frame, as a zsid tune: NAME.zsid beside NAME.sid (subtune K of a tune with\n"
+    "several songs: NAME-K.zsid), or in DIR. Default: the start song, for the length the\n"
+    "Songlengths file gives, else 3 minutes. -j: tunes converted at once (default: cores).\n";
+
+int usage_error(const std::string& why)
+{
+    std::fprintf(stderr, "zsid import: %s\n%s", why.c_str(), USAGE);
+    return EXIT_USAGE;
+}
+
+struct Options {
+    std::vector<std::string> inputs;
+    std::string out;
+    std::string dir;
+    unsigned subtune = 0;
+    bool all_subtunes = false;
+    double seconds = 0;
+    std::string songlengths;
+    bool force = false;
+    unsigned jobs = 0;
+};
+
+bool number_parse(const char* text, double* value)
+{
+    char* end = nullptr;
+    errno = 0;
+    *value = std::strtod(text, &end);
+    return errno == 0 && end != text && *end == '\0';
+}
+
+bool options_parse(int argc, char** argv, Options* o, int* status)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](const char* what) -> const char* {
+            if (i + 1 == argc) {
+                *status = usage_error(arg + " needs " + what);
+                return nullptr;
+            }
+            return argv[++i];
+        };
+        double number = 0;
+        if (arg == "-o" || arg == "-d") {
+            const char* v = value("a path");
+            if (!v)
+                return false;
+            if (!(arg == "-o" ? o->out : o->dir).empty())
+                return *status = usage_error(arg + " is given twice"), false;
+            (arg == "-o" ? o->out : o->dir) = v;
+        } else if (arg == "--subtune") {
+            const char* v = value("a song number");
+            if (!v)
+                return false;
+            if (!number_parse(v, &number) || number < 1 || number > 65535 || number != unsigned(number))
+                return *status = usage_error("--subtune needs a song number from 1"), false;
+            o->subtune = unsigned(number);
+        } else if (arg == "--all-subtunes") {
+            o->all_subtunes = true;
+        } else if (arg == "--seconds") {
+            const char* v = value("a length");
+            if (!v)
+                return false;
+            if (!number_parse(v, &number) || !(number > 0) || number > MAX_SECONDS)
+                return *status = usage_error("--seconds needs a length above 0 and at most 3600"), false;
+            o->seconds = number;
+        } else if (arg == "--songlengths") {
+            const char* v = value("a file");
+            if (!v)
+                return false;
+            o->songlengths = v;
+        } else if (arg == "--force") {
+            o->force = true;
+        } else if (arg == "-j") {
+            const char* v = value("a number");
+            if (!v)
+                return false;
+            if (!number_parse(v, &number) || number < 1 || number > 256 || number != unsigned(number))
+                return *status = usage_error("-j needs a number from 1 to 256"), false;
+            o->jobs = unsigned(number);
+        } else if (arg == "--help" || arg == "-h") {
+            std::fputs(USAGE, stdout);
+            return *status = 0, false;
+        } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
+            return *status = usage_error("unknown option " + arg), false;
+        } else {
+            o->inputs.push_back(arg);
+        }
+    }
+    if (o->inputs.empty())
+        return *status = usage_error("no input file"), false;
+    if (!o->out.empty() && !o->dir.empty())
+        return *status = usage_error("-o and -d exclude each other"), false;
+    if (o->subtune && o->all_subtunes)
+        return *status = usage_error("--subtune and --all-subtunes exclude each other"), false;
+    if (!o->out.empty() && (o->inputs.size() > 1 || o->all_subtunes))
+        return *status = usage_error("-o names one output: give one input and one subtune, or use -d"), false;
+    return true;
+}
+
+bool file_read(const std::string& path, std::vector<uint8_t>* bytes, std::string* why)
+{
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        *why = std::string("cannot open: ") + std::strerror(errno);
+        return false;
+    }
+    uint8_t chunk[65536];
+    size_t got = 0;
+    // A .sid file holds at most 64 KiB of data; anything far larger is not one.
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0 && bytes->size() <= (1u << 20))
+        bytes->insert(bytes->end(), chunk, chunk + got);
+    const bool failed = std::ferror(file);
+    std::fclose(file);
+    if (failed)
+        *why = "cannot read the file";
+    else if (bytes->size() > (1u << 20))
+        *why = "not a .sid tune: the file is larger than 1 MiB";
+    return !failed && bytes->size() <= (1u << 20);
+}
+
+// Writes bytes to path through a temporary file beside it; without force an
+// existing path is kept (the link fails), with force it is replaced.
+bool file_write(const std::string& path, const std::vector<uint8_t>& bytes, bool force, std::string* why)
+{
+    std::string temp = path + ".XXXXXX";
+    const int fd = mkstemp(temp.data());
+    if (fd < 0) {
+        *why = std::string("cannot write ") + path + ": " + std::strerror(errno);
+        return false;
+    }
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    FILE* file = fdopen(fd, "wb");
+    bool ok = file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    if (file)
+        ok = std::fclose(file) == 0 && ok;
+    else
+        close(fd);
+    if (!ok) {
+        *why = std::string("cannot write ") + path + ": " + std::strerror(errno);
+    } else if (force) {
+        ok = std::rename(temp.c_str(), path.c_str()) == 0;
+        if (!ok)
+            *why = std::string("cannot write ") + path + ": " + std::strerror(errno);
+    } else {
+        ok = link(temp.c_str(), path.c_str()) == 0;
+        if (!ok)
+            *why = errno == EEXIST ? path + " exists (--force replaces it)"
+                                   : std::string("cannot write ") + path + ": " + std::strerror(errno);
+    }
+    std::remove(temp.c_str());
+    return ok;
+}
+
+std::string path_stem(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    const size_t dot = path.find_last_of('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash + 1))
+        return path.substr(0, dot);
+    return path;
+}
+
+std::string path_base(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+struct Job {
+    size_t input = 0;        // index into the inputs' bytes
+    std::string name;        // the input path, for messages
+    unsigned song = 0;
+    unsigned songs = 0;
+    double seconds = 0;
+    bool seconds_from_database = false;
+    std::string out;
+    std::atomic<int> permille{0};
+};
+
+struct Report {
+    std::mutex lock;
+    bool terminal = false;
+    bool line_shown = false;
+    int converted = 0;
+    int warned = 0;
+    int refused = 0;
+};
+
+void report_line(Report* r, FILE* stream, const std::string& text)
+{
+    std::lock_guard<std::mutex> hold(r->lock);
+    if (r->line_shown) {
+        std::fputs("\r\033[K", stderr);
+        r->line_shown = false;
+    }
+    std::fputs(text.c_str(), stream);
+    std::fputc('\n', stream);
+    std::fflush(stream);
+}
+
+std::string job_title(const Job& job)
+{
+    return job.songs > 1 ? job.name + " (song " + std::to_string(job.song) + " of " + std::to_string(job.songs) + ")"
+                         : job.name;
+}
+
+void job_run(Job* job, const std::vector<std::vector<uint8_t>>& inputs, bool force, Report* report)
+{
+    const std::vector<uint8_t>& bytes = inputs[job->input];
+    SidImportOptions options;
+    options.song = job->song;
+    options.seconds = job->seconds;
+    options.progress = [job](double share) { job->permille.store(int(share * 1000)); };
+    SidImport im;
+    std::string why;
+    bool ok = sid_import(bytes.data(), bytes.size(), options, &im);
+    if (!ok)
+        why = im.error;
+    std::vector<uint8_t> file;
+    if (ok) {
+        file = zsid_file_build(zsid_image_build(im.tune));
+        // The player's own loader must take what we write.
+        SidEngine* engine = engine_alloc();
+        int frame_count = 0;
+        int samples_per_frame = 0;
+        const int result = engine ? zsid_open(engine, file.data(), file.size(), &frame_count, &samples_per_frame)
+                                  : int(ZSID_NO_MEMORY);
+        engine_free(engine);
+        if (result != ZSID_OK) {
+            ok = false;
+            why = std::string("the imported tune would not load: ") + zsid_result_text(result);
+        }
+    }
+    if (ok)
+        ok = file_write(job->out, file, force, &why);
+    job->permille.store(1000);
+    if (!ok) {
+        report_line(report, stderr, "zsid import: " + job_title(*job) + ": " + why);
+        std::lock_guard<std::mutex> hold(report->lock);
+        report->refused += 1;
+        return;
+    }
+    const double frame_ms = double(im.period) * 1000.0 / (im.ntsc ? NTSC_CLOCK : PAL_CLOCK);
+    char timing[160];
+    std::snprintf(timing, sizeof timing, "%zu frames of %.2f ms (%s, %s%s)", im.tune.frames.size(), frame_ms,
+                  im.cia ? "timer" : "screen refresh", im.ntsc ? "NTSC" : "PAL",
+                  im.period_found ? "" : ", period not found: screen refresh assumed");
+    std::string line = job_title(*job) + " -> " + job->out + ": " + timing + ", ";
+    if (im.looped)
+        line += "loops from frame " + std::to_string(im.tune.loop_frame) + " (repeats every " +
+                std::to_string(im.loop_period) + " frames)";
+    else
+        line += "no repeat found, loop frame 0";
+    line += ", " + std::to_string(im.delayed_starts) + " late envelope starts";
+    if (job->seconds_from_database)
+        line += ", length from Songlengths";
+    report_line(report, stdout, line);
+    if (!im.lost.empty())
+        report_line(report, stderr, "zsid import: warning: " + job_title(*job) + ": zsid cannot carry " + im.lost);
+    std::lock_guard<std::mutex> hold(report->lock);
+    report->converted += 1;
+    report->warned += im.lost.empty() ? 0 : 1;
+}
+
+} // namespace
+
+int zsid_import_main(int argc, char** argv)
+{
+    Options o;
+    int status = 0;
+    if (!options_parse(argc, argv, &o, &status))
+        return status;
+    Songlengths* db = nullptr;
+    if (!o.songlengths.empty()) {
+        std::string why;
+        db = songlengths_open(o.songlengths.c_str(), &why);
+        if (!db) {
+            std::fprintf(stderr, "zsid import: %s: %s\n", o.songlengths.c_str(), why.c_str());
+            return EXIT_REFUSED;
+        }
+    }
+    Report report;
+    report.terminal = isatty(2);
+    std::vector<std::vector<uint8_t>> inputs(o.inputs.size());
+    std::vector<std::unique_ptr<Job>> jobs;
+    for (size_t i = 0; i < o.inputs.size(); ++i) {
+        const std::string& name = o.inputs[i];
+        std::string why;
+        unsigned songs = 0;
+        unsigned start_song = 1;
+        if (!file_read(name, &inputs[i], &why) ||
+            !sid_import_songs(inputs[i].data(), inputs[i].size(), &songs, &start_song, &why))
+            songs = 0;
+        if (songs > 0 && o.subtune > songs) {
+            why = "subtune " + std::to_string(o.subtune) + " out of range: the tune has " + std::to_string(songs) +
+                  (songs == 1 ? " song" : " songs");
+            songs = 0;
+        }
+        if (songs == 0) {
+            report_line(&report, stderr, "zsid import: " + name + ": " + why);
+            report.refused += 1;
+            continue;
+        }
+        std::vector<unsigned> wanted;
+        if (o.all_subtunes)
+            for (unsigned s = 1; s <= songs; ++s)
+                wanted.push_back(s);
+        else
+            wanted.push_back(o.subtune); // 0: the start song
+        if (!o.out.empty() && wanted.size() > 1) {
+            songlengths_close(db);
+            return usage_error("-o names one output, and " + name + " has " + std::to_string(songs) +
+                               " songs: give --subtune K or use -d");
+        }
+        for (unsigned song : wanted) {
+            auto job = std::make_unique<Job>();
+            job->input = i;
+            job->name = name;
+            job->songs = songs;
+            if (song == 0)
+                song = start_song;
+            job->song = song;
+            std::string stem = path_stem(name);
+            if (!o.dir.empty())
+                stem = o.dir + "/" + path_base(stem);
+            const bool numbered = songs > 1 && (o.all_subtunes || o.subtune != 0);
+            job->out = !o.out.empty() ? o.out : stem + (numbered ? "-" + std::to_string(song) : "") + ".zsid";
+            job->seconds = o.seconds;
+            if (job->seconds <= 0 && db) {
+                job->seconds = std::min(MAX_SECONDS, songlengths_seconds(db, inputs[i].data(), inputs[i].size(), song));
+                job->seconds_from_database = job->seconds > 0;
+            }
+            if (job->seconds <= 0)
+                job->seconds = DEFAULT_SECONDS;
+            struct stat st;
+            if (!o.force && stat(job->out.c_str(), &st) == 0) {
+                report_line(&report, stderr,
+                            "zsid import: " + job_title(*job) + ": " + job->out + " exists (--force replaces it)");
+                report.refused += 1;
+                continue;
+            }
+            jobs.push_back(std::move(job));
+        }
+    }
+    songlengths_close(db);
+
+    sid_emulation_prepare();
+    unsigned workers = o.jobs ? o.jobs : std::max(1u, std::thread::hardware_concurrency());
+    workers = std::min<unsigned>(workers, unsigned(std::max<size_t>(1, jobs.size())));
+    std::atomic<size_t> next{0};
+    std::atomic<size_t> done{0};
+    std::vector<std::thread> pool;
+    for (unsigned w = 0; w < workers; ++w)
+        pool.emplace_back([&] {
+            for (size_t j; (j = next.fetch_add(1)) < jobs.size();) {
+                job_run(jobs[j].get(), inputs, o.force, &report);
+                done.fetch_add(1);
+            }
+        });
+    if (report.terminal) {
+        while (done.load() < jobs.size()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            // The latest job under way, with its share done.
+            const size_t started = std::min(next.load(), jobs.size());
+            if (started == 0 || done.load() == jobs.size())
+                continue;
+            const Job& job = *jobs[started - 1];
+            char line[512];
+            std::snprintf(line, sizeof line, "\r\033[K[%zu of %zu] %s %d%%", started, jobs.size(),
+                          job_title(job).c_str(), job.permille.load() / 10);
+            std::lock_guard<std::mutex> hold(report.lock);
+            std::fputs(line, stderr);
+            std::fflush(stderr);
+            report.line_shown = true;
+        }
+    }
+    for (std::thread& t : pool)
+        t.join();
+    std::string summary = "zsid import: converted " + std::to_string(report.converted) + ", warned " +
+                          std::to_string(report.warned) + ", refused " + std::to_string(report.refused);
+    report_line(&report, stderr, summary);
+    return report.refused > 0 ? EXIT_REFUSED : 0;
+}
