@@ -356,7 +356,6 @@ int main(int argc, char** argv)
         std::printf("zsid (Tarnwell) %s\n", TARNWELL_VERSION);
         return 0;
     }
-    }
     for (const Command& c : COMMANDS)
         if (command == c.name)
             return c.run(argc - 1, argv + 1);
