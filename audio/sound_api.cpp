@@ -12,7 +12,7 @@
 
 namespace {
 
-const SoundImpl* sound_impl_current = &sound_sdl_impl;
+const SoundImpl* sound_impl_current = &sound_system_impl;
 std::string sound_error_text;
 
 constexpr uint32_t SOUND_BUFFER_MIN_BYTES = 4;
@@ -35,7 +35,7 @@ bool sound_format_supported(const SoundFormat* format)
 
 void sound_api_use_sdl()
 {
-    sound_impl_current = &sound_sdl_impl;
+    sound_impl_current = &sound_system_impl;
 }
 
 void sound_api_use_test_buffer()

@@ -25,7 +25,8 @@ struct SoundImpl {
                      const void* region2, uint32_t bytes2);
 };
 
-extern const SoundImpl sound_sdl_impl;
+// The platform's sound output (audio/sdl on Linux).
+extern const SoundImpl sound_system_impl;
 extern const SoundImpl sound_test_impl;
 
 struct SoundDevice {
