@@ -16,3 +16,8 @@ add_test(NAME windows_imports
 add_test(NAME windows_programs
   COMMAND bash ${WINDOWS_E2E}/windows_programs.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR} ${TARNWELL_HOST_BUILD})
 set_tests_properties(windows_imports windows_programs PROPERTIES LABELS e2e)
+
+# windows_package.sh: scripts/package-windows.sh's zip, unpacked and run.
+add_test(NAME windows_package
+  COMMAND bash ${WINDOWS_E2E}/windows_package.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+set_tests_properties(windows_package PROPERTIES LABELS e2e)
