@@ -21,3 +21,9 @@ set_tests_properties(windows_imports windows_programs PROPERTIES LABELS e2e)
 add_test(NAME windows_package
   COMMAND bash ${WINDOWS_E2E}/windows_package.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
 set_tests_properties(windows_package PROPERTIES LABELS e2e)
+
+# The Windows console layer, on a console the test allocates.
+target_sources(tarnwell_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/windows/test_console_win32.cpp)
+add_test(NAME windows_console
+  COMMAND bash ${WINDOWS_E2E}/windows_console.sh $<TARGET_FILE:tarnwell_tests>)
+set_tests_properties(windows_console PROPERTIES LABELS e2e TIMEOUT 60)
