@@ -22,8 +22,9 @@ add_test(NAME windows_package
   COMMAND bash ${WINDOWS_E2E}/windows_package.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
 set_tests_properties(windows_package PROPERTIES LABELS e2e)
 
-# The Windows console layer, on a console the test allocates.
+# windows_console.sh: the console layer's unit tests on a Wine console, and Ctrl+C
+# during a render.
 target_sources(tarnwell_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/windows/test_console_win32.cpp)
 add_test(NAME windows_console
-  COMMAND bash ${WINDOWS_E2E}/windows_console.sh $<TARGET_FILE:tarnwell_tests>)
+  COMMAND bash ${WINDOWS_E2E}/windows_console.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
 set_tests_properties(windows_console PROPERTIES LABELS e2e TIMEOUT 60)
