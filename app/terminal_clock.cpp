@@ -1,5 +1,6 @@
 #include "app/terminal_clock.h"
 
+#include "app/play_length.h"
 #include "engine/engine.h"
 
 #include <cstdio>
@@ -77,11 +78,41 @@ int32_t timeline_frame_at(const TuneTimeline& timeline, uint32_t position_ms)
     return timeline_tune_frame(timeline, timeline_linear_frame(timeline, position_ms));
 }
 
-std::string timeline_status_text(const TuneTimeline& timeline, uint32_t position_ms, bool paused)
+int64_t timeline_loop(const TuneTimeline& timeline, int64_t linear_frame)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%02u:%02u frame %d/%d%s", unsigned(position_ms / 60000 % 60),
-                  unsigned(position_ms / 1000 % 60), int(timeline_frame_at(timeline, position_ms)),
-                  int(timeline.frame_count), paused ? " paused" : "");
+    const int64_t n = timeline.frame_count;
+    if (n <= 0 || linear_frame < n)
+        return 0;
+    const int64_t loop_start = timeline.loop_frame >= 0 && timeline.loop_frame < n ? timeline.loop_frame : 0;
+    return 1 + (linear_frame - n) / (n - loop_start);
+}
+
+std::string timeline_status_text(const TuneTimeline& timeline, uint32_t position_ms, int64_t end_frame,
+                                 bool paused)
+{
+    constexpr int BAR_MARKS = 20;
+    const int64_t frame = timeline_linear_frame(timeline, position_ms);
+    char position[32];
+    play_time_format(position_ms, position, sizeof position);
+    char text[160];
+    if (end_frame < 0) {
+        std::snprintf(text, sizeof text, "%s frame %d/%d loop %lld%s", position,
+                      int(timeline_tune_frame(timeline, frame)), int(timeline.frame_count),
+                      static_cast<long long>(timeline_loop(timeline, frame)), paused ? " paused" : "");
+        return text;
+    }
+    const uint32_t end_ms = timeline_frame_start_ms(timeline, end_frame);
+    char length[32];
+    play_time_format(end_ms, length, sizeof length);
+    char bar[BAR_MARKS + 1];
+    const int64_t marks = end_ms > 0 ? (position_ms >= end_ms ? BAR_MARKS : int64_t(position_ms) * BAR_MARKS / end_ms) : BAR_MARKS;
+    for (int i = 0; i < BAR_MARKS; ++i)
+        bar[i] = i < marks ? '#' : '-';
+    bar[BAR_MARKS] = '\0';
+    const int64_t last = end_frame > 0 ? end_frame - 1 : 0;
+    std::snprintf(text, sizeof text, "%s / %s [%s] frame %d/%d loop %lld/%lld%s", position, length, bar,
+                  int(timeline_tune_frame(timeline, frame < last ? frame : last)), int(timeline.frame_count),
+                  static_cast<long long>(timeline_loop(timeline, frame < last ? frame : last)),
+                  static_cast<long long>(timeline_loop(timeline, last)), paused ? " paused" : "");
     return text;
 }

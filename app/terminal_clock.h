@@ -56,6 +56,14 @@ int32_t timeline_tune_frame(const TuneTimeline& timeline, int64_t linear_frame);
 // The tune's frame heard at position_ms.
 int32_t timeline_frame_at(const TuneTimeline& timeline, uint32_t position_ms);
 
-// "mm:ss frame F/N" for position_ms, with " paused" after it while paused. Minutes
-// and seconds as the desktop shows them: whole seconds, hours dropped.
-std::string timeline_status_text(const TuneTimeline& timeline, uint32_t position_ms, bool paused);
+// How many times the loop has begun again by a linear frame: 0 in the first pass.
+int64_t timeline_loop(const TuneTimeline& timeline, int64_t linear_frame);
+
+// The status line of a play that ends at linear frame end_frame (-1: for ever),
+// at position_ms: "1:23 / 3:00 [#####---------------] frame 600/4608 loop 0/2",
+// with " paused" after it while paused. Times are whole seconds as m:ss, from an
+// hour on as h:mm:ss (play_time_format); the bar is 20 marks of the length; the
+// loop count is the loop of the frame heard and of the span's last frame. A play
+// for ever shows only "1:23 frame 600/4608 loop 3".
+std::string timeline_status_text(const TuneTimeline& timeline, uint32_t position_ms, int64_t end_frame,
+                                 bool paused);

@@ -18,14 +18,21 @@ enum TerminalKey : int {
     TERMINAL_KEY_PAUSE,    // space
     TERMINAL_KEY_NEXT,     // n
     TERMINAL_KEY_QUIT,     // q
-    TERMINAL_KEY_BACK,     // left arrow
-    TERMINAL_KEY_FORWARD,  // right arrow
+    TERMINAL_KEY_BACK,     // left arrow: 10 s back
+    TERMINAL_KEY_FORWARD,  // right arrow: 10 s on
+    TERMINAL_KEY_BACK_SHORT,    // shift+left or ",": 1 s back
+    TERMINAL_KEY_FORWARD_SHORT, // shift+right or ".": 1 s on
+    TERMINAL_KEY_PREVIOUS, // p
+    TERMINAL_KEY_HELP,     // h or ?
 };
 
 // Decodes one byte at a time; an arrow key is ESC [ D / ESC [ C (or ESC O D / C in
-// the terminal's application cursor mode), and may arrive split across reads.
+// the terminal's application cursor mode), shift+arrow ESC [ 1 ; 2 D / C, and any
+// of them may arrive split across reads.
 struct TerminalKeyDecoder {
-    uint8_t pending = 0; // 0: none; 1: after ESC; 2: after ESC [ or ESC O
+    uint8_t pending = 0;  // 0: none; 1: after ESC; 2: after ESC [ or ESC O, in its parameters
+    uint8_t modifier = 0; // the number after ";" so far (2: shift)
+    bool in_modifier = false;
 };
 
 TerminalKey terminal_key_decode(TerminalKeyDecoder* decoder, uint8_t byte);
@@ -40,3 +47,7 @@ bool terminal_keys_raw_begin(int fd);
 
 // Puts the settings back; does nothing when raw mode is off.
 void terminal_keys_restore();
+
+// Reads the bytes waiting at fd, at most size; 0 when none are waiting, -1 when
+// the terminal has gone (end of file or an error other than an interruption).
+int terminal_keys_read(int fd, uint8_t* bytes, int size);

@@ -1,114 +1,72 @@
-// The terminal player: tarnwell-play [--seconds S] FILE... plays each tune exactly
-// as a desktop Play does (terminal_playback.h) until --seconds of playing have
-// passed, n is pressed, or the player is told to quit; then the next tune.
+// The terminal player: plays each FILE for its span (play_length.h) through one
+// sound device, then the next; keys on a terminal move about.
 //
-// The main thread waits in one poll for three things: the keys (when stdin is the
-// terminal in whose foreground we run, read in raw mode), the signals, and the
-// next moment the time line changes or --seconds runs out. The signals that stop
-// the player (SIGINT, SIGTERM, SIGHUP, SIGQUIT) and those of job control (SIGTSTP,
-// SIGCONT) are blocked before any other thread exists, so SDL's audio thread and
-// the streaming thread inherit the mask, and arrive through a signalfd: no handler
-// runs, and ending the thread, closing the device and restoring the terminal all
-// happen here on the main thread. Ctrl+Z pauses the tune, restores the terminal
-// and stops the process; on fg both come back.
+// The main thread waits in one wait (terminal_signals.h) for the keys (when stdin
+// is the terminal in whose foreground we run, read in raw mode), the signals, and
+// the next moment the status line changes or the tune ends; while the tune's seek
+// table is still being built it works on that between the waits, a slice at a
+// time, so keys are answered within a couple of milliseconds. Ctrl+Z pauses the
+// tune, restores the terminal and stops the process; on fg both come back.
+//
+// Each FILE is read and checked (terminal_tune.h) before the sound device is
+// first opened, so a bad FILE is reported at once on any machine, and the device,
+// once open, serves every tune to the end.
+//
+// Seek keys that arrive together, or while a seek runs, add up into one seek.
 #include "app/terminal_player.h"
 
 #include "app/terminal_keys.h"
 #include "app/terminal_playback.h"
+#include "app/terminal_signals.h"
 #include "app/terminal_status.h"
+#include "app/terminal_tune.h"
 #include "audio/sound_api.h"
 #include "engine/engine.h"
-#include "platform/console.h"
+#include "engine/tables.h"
 #include "platform/files.h"
-#include "tune/zsid.h"
+#include "tune/tune_text.h"
 
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <vector>
-
-const char* const TERMINAL_PLAYER_USAGE = "usage: tarnwell-play [--seconds S] FILE...\n";
+#include <unistd.h>
 
 namespace {
 
 constexpr const char* PROGRAM = "tarnwell-play";
-constexpr double MAX_SECONDS = 1e6;
-constexpr int64_t SEEK_STEP_MS = 10000;   // the arrow keys move 10 seconds
-constexpr uint32_t REDRAW_PERIOD_MS = 100; // a rewritten time line follows the frames
-constexpr int STDIN_FD = 0;
+constexpr int64_t SEEK_LONG_MS = 10000; // left and right
+constexpr int64_t SEEK_SHORT_MS = 1000; // shift+left and shift+right, "," and "."
+constexpr uint32_t REDRAW_PERIOD_MS = 100; // a rewritten status line follows the frames
+constexpr int64_t BUILD_SLICE_FRAMES = 256; // seek table work between waits: about 2 ms
 
-struct PlayerOptions {
-    std::vector<const char*> tune_paths;
-    int64_t limit_ms = -1; // --seconds in milliseconds; negative: no limit
-};
-
-bool options_parse(int argc, char** argv, PlayerOptions* options)
-{
-    bool files_only = false;
-    for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        if (files_only || arg[0] != '-' || arg[1] == '\0') {
-            options->tune_paths.push_back(arg);
-        } else if (std::strcmp(arg, "--") == 0) {
-            files_only = true;
-        } else if (std::strcmp(arg, "--seconds") == 0) {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "%s: --seconds needs a number of seconds\n", PROGRAM);
-                return false;
-            }
-            if (options->limit_ms >= 0) {
-                std::fprintf(stderr, "%s: --seconds given twice\n", PROGRAM);
-                return false;
-            }
-            const char* text = argv[++i];
-            char* end = nullptr;
-            errno = 0;
-            const double value = std::strtod(text, &end);
-            if (!*text || *end || errno == ERANGE || !std::isfinite(value) || value <= 0 ||
-                value > MAX_SECONDS) {
-                std::fprintf(stderr, "%s: --seconds \"%s\" is not a number of seconds above 0 "
-                                     "and at most 1000000\n",
-                             PROGRAM, text);
-                return false;
-            }
-            options->limit_ms = int64_t(std::ceil(value * 1000 - 1e-6));
-        } else {
-            std::fprintf(stderr, "%s: unknown option \"%s\"\n", PROGRAM, arg);
-            return false;
-        }
-    }
-    if (options->tune_paths.empty()) {
-        std::fprintf(stderr, "%s: no FILE to play\n", PROGRAM);
-        return false;
-    }
-    return true;
-}
+constexpr const char* KEYS_HELP =
+    "Keys: left/right 10 s back/on, shift+left/right or , and . 1 s, space pauses,\n"
+    "      n next file, p previous file, h or ? this list, q quits\n";
 
 // How one tune's turn ended.
 enum TuneEnd {
-    TUNE_DONE,      // --seconds passed, or n
+    TUNE_NEXT,      // its span has played, or n
+    TUNE_PREVIOUS,  // p
     TUNE_QUIT,      // q or a stop signal: no more tunes
-    TUNE_FAILED,    // it did not load or could not start; go on with the next
+    TUNE_FAILED,    // it could not start; go on with the next
     TUNE_NO_SOUND,  // no sound device: no tune can play
     TUNE_BROKEN,    // the player itself cannot go on (it has said why)
 };
 
 struct Session {
-    PlayerOptions options;
+    const PlayOptions* options = nullptr;
     bool keys_wanted = false; // stdin was the foreground terminal at the start
-    bool keys_on = false;     // raw mode is on and stdin is polled
+    bool keys_on = false;     // raw mode is on and stdin is read
     TerminalKeyDecoder decoder;
     TerminalStatus status;
     TerminalPlayback playback;
-    const char* quit_signal = nullptr; // what ended the session, if a stop request did
+    int quit_signal = 0;      // the signal that ended the session, if one did
 };
 
 void keys_start(Session* session)
 {
-    session->keys_on = session->keys_wanted && terminal_keys_available(STDIN_FD) &&
-                       terminal_keys_raw_begin(STDIN_FD);
+    session->keys_on = session->keys_wanted && terminal_keys_available(STDIN_FILENO) &&
+                       terminal_keys_raw_begin(STDIN_FILENO);
     session->decoder = TerminalKeyDecoder{};
 }
 
@@ -118,11 +76,15 @@ void keys_stop(Session* session)
     session->keys_on = false;
 }
 
-void status_show(Session* session, bool event)
+std::string status_text(const Session* session)
 {
-    TerminalPlayback& playback = session->playback;
-    terminal_status_show(&session->status, playback.timeline, terminal_playback_position_ms(&playback),
-                         playback.clock.paused, event);
+    const TerminalPlayback& playback = session->playback;
+    uint32_t position = terminal_playback_position_ms(&playback);
+    const uint32_t end = terminal_playback_end_ms(&playback);
+    if (position > end)
+        position = end;
+    return timeline_status_text(playback.tune.timeline, position, playback.span.end_frame,
+                                playback.clock.paused);
 }
 
 void no_sound_report()
@@ -133,19 +95,6 @@ void no_sound_report()
                  PROGRAM, *why ? ": " : "", why);
 }
 
-// A playback that a seek could not reopen.
-TuneEnd seek_failure(Session* session, TerminalPlaybackResult result)
-{
-    terminal_status_end(&session->status);
-    if (result == TERMINAL_PLAYBACK_NO_DEVICE) {
-        no_sound_report();
-        return TUNE_NO_SOUND;
-    }
-    std::fprintf(stderr, "%s: cannot go on playing %s after the seek\n", PROGRAM,
-                 session->playback.path.c_str());
-    return TUNE_FAILED;
-}
-
 // Ctrl+Z: pause, hand the terminal back in its own settings, stop. Once continued,
 // take the keys again if still in the foreground, and play on if we were playing.
 void suspend(Session* session)
@@ -153,110 +102,135 @@ void suspend(Session* session)
     TerminalPlayback& playback = session->playback;
     const bool was_playing = !playback.clock.paused;
     terminal_playback_pause(&playback);
-    terminal_status_end(&session->status);
+    terminal_status_break(&session->status);
     keys_stop(session);
-    console_suspend();
+    terminal_signals_suspend_self();
     keys_start(session);
     if (was_playing)
         terminal_playback_resume(&playback);
-    status_show(session, false);
 }
 
 // Takes every signal that has arrived. Returns true when one says quit.
 bool signals_take(Session* session)
 {
-    const char* name = nullptr;
-    for (ConsoleStop stop; (stop = console_stop_take(&name)) != CONSOLE_STOP_NONE;) {
-        if (stop == CONSOLE_STOP_SUSPEND) {
+    int number = 0;
+    for (;;) {
+        const TerminalSignal signal = terminal_signals_take(&number);
+        if (signal == TERMINAL_SIGNAL_NONE)
+            return false;
+        if (signal == TERMINAL_SIGNAL_SUSPEND) {
             suspend(session);
-        } else if (stop == CONSOLE_STOP_CONTINUE) {
+        } else if (signal == TERMINAL_SIGNAL_CONTINUE) {
             // Continued by fg after bg, or by someone else: the keys, if they are ours now.
             if (session->keys_wanted && !session->keys_on)
                 keys_start(session);
         } else {
-            session->quit_signal = name;
+            session->quit_signal = number;
             return true;
         }
     }
-    return false;
 }
 
-// Acts on the keys that have arrived; returns how the tune's turn ends, or -1 to
-// go on.
-int keys_take(Session* session)
+// A seek the keys have asked for: the sum of their steps.
+int seek_apply(Session* session, int64_t delta_ms)
 {
-    uint8_t bytes[64];
-    const int got = console_keys_read(bytes, int(sizeof bytes));
-    if (got <= 0) {
-        if (got < 0)
-            keys_stop(session); // the terminal has gone: play on without keys
+    if (delta_ms == 0)
         return -1;
+    if (terminal_playback_seek_by(&session->playback, delta_ms) != TERMINAL_PLAYBACK_OK) {
+        terminal_status_break(&session->status);
+        std::fprintf(stderr, "%s: cannot go on playing after the seek\n", PROGRAM);
+        return TUNE_FAILED;
     }
-    TerminalPlayback& playback = session->playback;
-    for (int i = 0; i < got; ++i) {
-        const TerminalKey key = terminal_key_decode(&session->decoder, bytes[i]);
-        switch (key) {
-        case TERMINAL_KEY_PAUSE:
-            if (playback.clock.paused)
-                terminal_playback_resume(&playback);
-            else
-                terminal_playback_pause(&playback);
-            status_show(session, true);
-            break;
-        case TERMINAL_KEY_NEXT:
-            return TUNE_DONE;
-        case TERMINAL_KEY_QUIT:
-            return TUNE_QUIT;
-        case TERMINAL_KEY_BACK:
-        case TERMINAL_KEY_FORWARD: {
-            const int64_t delta = key == TERMINAL_KEY_BACK ? -SEEK_STEP_MS : SEEK_STEP_MS;
-            const TerminalPlaybackResult result = terminal_playback_seek_by(&playback, delta);
-            if (result != TERMINAL_PLAYBACK_OK)
-                return seek_failure(session, result);
-            status_show(session, true);
-            break;
-        }
-        case TERMINAL_KEY_NONE:
-            break;
-        }
-    }
+    terminal_status_event(&session->status, status_text(session));
     return -1;
 }
 
-// The tune's turn, once it plays: the time line, the keys and the signals until
+// Acts on every key that is waiting; returns how the tune's turn ends, or -1 to
+// go on. The seek keys among them add up, and the sum is one seek.
+int keys_take(Session* session)
+{
+    TerminalPlayback& playback = session->playback;
+    int64_t seek_ms = 0;
+    uint8_t bytes[64];
+    int got = 0;
+    while ((got = terminal_keys_read(STDIN_FILENO, bytes, int(sizeof bytes))) != 0) {
+        if (got < 0) {
+            keys_stop(session); // the terminal has gone: play on without keys
+            break;
+        }
+        for (int i = 0; i < got; ++i) {
+            const TerminalKey key = terminal_key_decode(&session->decoder, bytes[i]);
+            switch (key) {
+            case TERMINAL_KEY_BACK: seek_ms -= SEEK_LONG_MS; break;
+            case TERMINAL_KEY_FORWARD: seek_ms += SEEK_LONG_MS; break;
+            case TERMINAL_KEY_BACK_SHORT: seek_ms -= SEEK_SHORT_MS; break;
+            case TERMINAL_KEY_FORWARD_SHORT: seek_ms += SEEK_SHORT_MS; break;
+            case TERMINAL_KEY_PAUSE: {
+                const int end = seek_apply(session, seek_ms);
+                seek_ms = 0;
+                if (end >= 0)
+                    return end;
+                if (playback.clock.paused)
+                    terminal_playback_resume(&playback);
+                else
+                    terminal_playback_pause(&playback);
+                terminal_status_event(&session->status, status_text(session));
+                break;
+            }
+            case TERMINAL_KEY_NEXT: return TUNE_NEXT;
+            case TERMINAL_KEY_PREVIOUS: return TUNE_PREVIOUS;
+            case TERMINAL_KEY_QUIT: return TUNE_QUIT;
+            case TERMINAL_KEY_HELP:
+                if (!session->options->quiet) {
+                    terminal_status_break(&session->status);
+                    std::fputs(KEYS_HELP, stdout);
+                    std::fflush(stdout);
+                }
+                break;
+            case TERMINAL_KEY_NONE: break;
+            }
+        }
+        if (!session->keys_on)
+            break;
+    }
+    return seek_apply(session, seek_ms);
+}
+
+// The tune's turn, once it plays: the status line, the keys and the signals until
 // the turn ends.
 TuneEnd tune_run(Session* session)
 {
     TerminalPlayback& playback = session->playback;
-    terminal_status_begin(&session->status, stdout, file_is_terminal(stdout));
     for (;;) {
-        status_show(session, false);
-        const uint32_t position = terminal_playback_position_ms(&playback);
-        const int64_t listened = terminal_playback_listened_ms(&playback);
-        const int64_t limit = session->options.limit_ms;
-        if (limit >= 0 && listened >= limit)
-            return TUNE_DONE;
+        if (terminal_playback_ended(&playback))
+            return TUNE_NEXT;
+        terminal_status_show(&session->status, status_text(session));
+        const bool building = terminal_playback_build(&playback, BUILD_SLICE_FRAMES);
 
         int timeout = -1; // paused: only a key or a signal changes anything
-        if (!playback.clock.paused) {
-            int64_t wait = session->status.rewrite
-                               ? REDRAW_PERIOD_MS - position % REDRAW_PERIOD_MS
-                               : terminal_status_wait_ms(&session->status, position);
-            if (limit >= 0 && limit - listened < wait)
-                wait = limit - listened;
-            timeout = int(wait);
+        if (building) {
+            timeout = 0;
+        } else if (!playback.clock.paused) {
+            const uint32_t position = terminal_playback_position_ms(&playback);
+            const uint32_t end = terminal_playback_end_ms(&playback);
+            int64_t wait = end == UINT32_MAX ? -1 : int64_t(end) - position;
+            if (session->status.rewrite && !session->status.quiet) {
+                const int64_t redraw = REDRAW_PERIOD_MS - position % REDRAW_PERIOD_MS;
+                if (wait < 0 || redraw < wait)
+                    wait = redraw;
+            }
+            timeout = wait < 0 ? -1 : wait > INT32_MAX ? INT32_MAX : int(wait);
         }
-        const int ready = console_wait(timeout, session->keys_on);
-        if (ready < 0) {
+        const int ready = terminal_wait(session->keys_on ? STDIN_FILENO : -1, timeout);
+        if (ready == TERMINAL_WAIT_ERROR) {
+            terminal_status_break(&session->status);
             std::fprintf(stderr, "%s: cannot wait for keys and signals: %s\n", PROGRAM,
                          std::strerror(errno));
             return TUNE_BROKEN;
         }
-        if (ready <= 0)
-            continue;
-        if ((ready & CONSOLE_READY_STOP) && signals_take(session))
+        if ((ready & TERMINAL_WAIT_SIGNAL) && signals_take(session))
             return TUNE_QUIT;
-        if (session->keys_on && (ready & CONSOLE_READY_KEYS)) {
+        if (session->keys_on && (ready & TERMINAL_WAIT_KEYS)) {
             const int end = keys_take(session);
             if (end >= 0)
                 return TuneEnd(end);
@@ -264,56 +238,76 @@ TuneEnd tune_run(Session* session)
     }
 }
 
+void strings_print(const SidEngine* engine)
+{
+    const TuneInfo* info = engine_tune_info(engine);
+    std::printf("Title:     %s\nComposer:  %s\nCopyright: %s\n", tune_text_to_utf8(info->title).c_str(),
+                tune_text_to_utf8(info->composer).c_str(), tune_text_to_utf8(info->copyright).c_str());
+}
+
 TuneEnd tune_play(Session* session, const char* path)
 {
+    const PlayOptions& options = *session->options;
+    TerminalTune tune;
+    std::string why;
+    if (!terminal_tune_open(&tune, path, &why)) {
+        std::fprintf(stderr, "%s: %s: %s\n", PROGRAM, path, why.c_str());
+        return TUNE_FAILED;
+    }
     TerminalPlayback& playback = session->playback;
-    const TerminalPlaybackResult result = terminal_playback_play(&playback, path);
+    const TerminalPlaybackResult result = terminal_playback_start(&playback, &tune, options.length);
     if (result == TERMINAL_PLAYBACK_NO_DEVICE) {
         no_sound_report();
         return TUNE_NO_SOUND;
     }
-    if (result == TERMINAL_PLAYBACK_LOAD_FAILED) {
-        std::fprintf(stderr, "%s: cannot load %s: %s\n", PROGRAM, path,
-                     zsid_result_text(playback.load_result));
+    if (result != TERMINAL_PLAYBACK_OK) {
+        std::fprintf(stderr, "%s: %s: %s\n", PROGRAM, path,
+                     result == TERMINAL_PLAYBACK_NO_THREAD ? "cannot start the streaming thread"
+                                                           : "out of memory");
         return TUNE_FAILED;
     }
-    if (result == TERMINAL_PLAYBACK_NO_THREAD) {
-        std::fprintf(stderr, "%s: cannot start the streaming thread for %s\n", PROGRAM, path);
-        return TUNE_FAILED;
+    if (!options.quiet) {
+        strings_print(playback.tune.engine);
+        std::printf("Playing %s (%s)\n", path, session->keys_on ? "h lists the keys" : "Ctrl+C stops");
+        std::fflush(stdout);
     }
-    const TuneInfo* info = engine_tune_info(playback.engine);
-    std::printf("Title:     %s\nComposer:  %s\nCopyright: %s\n", info->title, info->composer,
-                info->copyright);
-    std::printf("Playing %s (%s)\n", path,
-                session->keys_on ? "space pauses, n next, q quits, left and right arrows seek 10 s"
-                                 : "Ctrl+C stops");
-    std::fflush(stdout);
+    terminal_status_begin(&session->status, stdout, file_is_terminal(stdout), options.quiet);
     const TuneEnd end = tune_run(session);
-    terminal_playback_close(&playback);
-    terminal_status_end(&session->status);
+    terminal_status_end(&session->status, status_text(session));
+    const uint64_t clipped = playback.shaper.clipped;
+    terminal_playback_stop(&playback);
+    if (clipped && !options.quiet)
+        std::printf("%s: %llu samples clipped by --gain\n", path, static_cast<unsigned long long>(clipped));
     return end;
 }
 
 } // namespace
 
-int terminal_player_main(int argc, char** argv)
+int terminal_player_main(const PlayOptions& options)
 {
     Session session;
-    if (!options_parse(argc, argv, &session.options))
-        return TERMINAL_PLAYER_BAD_USAGE;
-
-    if (!console_stops_begin()) {
+    session.options = &options;
+    if (!terminal_signals_begin()) {
         std::fprintf(stderr, "%s: cannot receive signals: %s\n", PROGRAM, std::strerror(errno));
         return TERMINAL_PLAYER_FAILED;
     }
-    session.keys_wanted = terminal_keys_available(STDIN_FD);
+    session.keys_wanted = terminal_keys_available(STDIN_FILENO);
     keys_start(&session);
+    tables_init();
 
     int status = TERMINAL_PLAYER_OK;
-    for (const char* path : session.options.tune_paths) {
-        const TuneEnd end = tune_play(&session, path);
-        if (end == TUNE_FAILED)
+    const int count = int(options.files.size());
+    int step = 1;
+    for (int i = 0; i >= 0 && i < count;) {
+        const TuneEnd end = tune_play(&session, options.files[size_t(i)].c_str());
+        if (end == TUNE_FAILED) {
             status = TERMINAL_PLAYER_FAILED;
+            // Past a bad file in the direction we were going; back at the first, on.
+            if (step < 0 && i == 0)
+                step = 1;
+            i += step;
+            continue;
+        }
         if (end == TUNE_BROKEN) {
             status = TERMINAL_PLAYER_FAILED;
             break;
@@ -324,10 +318,21 @@ int terminal_player_main(int argc, char** argv)
         }
         if (end == TUNE_QUIT)
             break;
+        step = end == TUNE_PREVIOUS ? -1 : 1;
+        if (end == TUNE_PREVIOUS && i == 0)
+            step = 0; // p on the first tune plays it again
+        i += step;
+        if (step == 0)
+            step = 1;
     }
+    terminal_playback_close(&session.playback);
+    tables_free();
     keys_stop(&session);
-    console_stops_end();
-    if (session.quit_signal)
-        std::printf("Stopped (%s)\n", session.quit_signal);
+    terminal_signals_end();
+    if (session.quit_signal) {
+        if (!options.quiet)
+            std::printf("Stopped (%s)\n", terminal_signal_name(session.quit_signal));
+        return 128 + session.quit_signal;
+    }
     return status;
 }

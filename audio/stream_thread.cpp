@@ -21,7 +21,8 @@ struct StreamThread {
 };
 
 void stream_refill(SoundBuffer* sound_buffer, uint32_t* write_pos, int32_t samples_per_frame,
-                   SidEngine* engine, uint32_t buffer_bytes, bool* ring_full)
+                   SidEngine* engine, uint32_t buffer_bytes, bool* ring_full,
+                   const StreamFrameHook* hook)
 {
     if (samples_per_frame <= 0)
         return;
@@ -44,7 +45,9 @@ void stream_refill(SoundBuffer* sound_buffer, uint32_t* write_pos, int32_t sampl
         if (sound_buffer_lock(sound_buffer, *write_pos, frame_bytes, &region1, &bytes1, &region2,
                               &bytes2, 0) != SOUND_OK)
             return;
-        const int16_t* samples = engine_render_frame(engine);
+        int16_t* samples = engine_render_frame(engine);
+        if (hook && hook->apply)
+            hook->apply(hook->user, samples, samples_per_frame);
         std::memcpy(region1, samples, bytes1);
         if (region2)
             std::memcpy(region2, samples + bytes1 / 2, bytes2);
@@ -71,7 +74,8 @@ void stream_thread(StreamContext* context)
         state.refilling = true;
         guard.unlock();
         stream_refill(context->sound_buffer, &context->write_pos, context->samples_per_frame,
-                      context->engine, context->buffer_bytes, &context->ring_full);
+                      context->engine, context->buffer_bytes, &context->ring_full,
+                      &context->frame_hook);
         // The wait runs from the end of the refill; a pause that arrives meanwhile
         // does not shorten or restart it, so resume keeps this rhythm.
         const auto next_refill =
@@ -92,7 +96,8 @@ StreamThread* stream_thread_start(StreamContext* context)
         state.request = STREAM_RUN;
         state.refilling = false;
     }
-    context->ring_full = false; // a new playback starts with nothing queued
+    // A new playback starts with nothing queued, unless its first refill was the caller's.
+    context->ring_full = context->start_full;
     StreamThread* handle = new (std::nothrow) StreamThread;
     if (!handle)
         return nullptr;

@@ -34,6 +34,14 @@ struct StreamState {
     StreamThread* thread = nullptr;  // the running thread; main thread only
 };
 
+// Something a player does to each frame between the engine and the ring (a fade,
+// a gain): called by the refill with the engine's own frame buffer, which it may
+// change in place. Runs on whatever thread refills; it must not allocate or block.
+struct StreamFrameHook {
+    void (*apply)(void* user, int16_t* samples, int32_t count) = nullptr;
+    void* user = nullptr;
+};
+
 struct StreamContext {
     SoundBuffer* sound_buffer = nullptr;
     SidEngine* engine = nullptr;
@@ -41,6 +49,8 @@ struct StreamContext {
     uint32_t buffer_bytes = 0;       // SOUND_BUFFER_BYTES
     uint32_t write_pos = 0;          // byte offset of the next frame; playback starts it at 4096
     bool ring_full = false;          // the last refill wrote right up to the cursor it read
+    bool start_full = false;         // the caller filled the ring up to the cursor before the start
+    StreamFrameHook frame_hook;      // none by default: the frames go in as rendered
     StreamState stream_state;
 };
 
@@ -70,6 +80,8 @@ void stream_thread(StreamContext* context);
 // buffer is refilled; except when ring_full says the previous refill already
 // filled it up to this very cursor, which has not moved since (a stopped buffer,
 // as around a pause): then nothing has played, and nothing queued is overwritten.
-// ring_full may be null (no previous refill to remember).
+// ring_full may be null (no previous refill to remember). hook, when given, goes
+// over each frame after it is rendered and before it is copied.
 void stream_refill(SoundBuffer* sound_buffer, uint32_t* write_pos, int32_t samples_per_frame,
-                   SidEngine* engine, uint32_t buffer_bytes, bool* ring_full = nullptr);
+                   SidEngine* engine, uint32_t buffer_bytes, bool* ring_full = nullptr,
+                   const StreamFrameHook* hook = nullptr);

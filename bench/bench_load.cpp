@@ -1,10 +1,7 @@
-// Loading a one-hour tune: 180000 frames at 50 Hz, a 5.8 MB image. The frames are
-// the busy fixture tune's, with a pseudo-random vibrato of up to 15 frequency steps
-// on every voice in every frame, so that the columns do not repeat and the file
-// deflates about as a long real dump does rather than to almost nothing.
+// Loading a one-hour tune (one_hour_tune.h).
 // zsid_open inflates and parses a file already in memory; zsid_load_file also
 // reads the file, as Play does. Reported in milliseconds.
-#include "support/busy_tune.h"
+#include "one_hour_tune.h"
 
 #include "engine/engine.h"
 #include "tune/zsid.h"
@@ -18,26 +15,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int ONE_HOUR_FRAMES = 180000; // 3600 s x 50 frames
-
-ZsidTune one_hour_tune()
-{
-    ZsidTune tune = busy_tune(ONE_HOUR_FRAMES);
-    uint32_t random = 12345;
-    for (ZsidFrame& frame : tune.frames)
-        for (ZsidVoiceFrame& voice : frame.voices) {
-            random = random * 1103515245u + 12345u;
-            voice.frequency = uint16_t(voice.frequency + (random >> 28));
-        }
-    return tune;
-}
-
-const std::vector<uint8_t>& one_hour_file()
-{
-    static const std::vector<uint8_t> file = zsid_file_build(zsid_image_build(one_hour_tune()));
-    return file;
-}
 
 void BM_load_one_hour_from_memory(benchmark::State& state)
 {

@@ -36,18 +36,23 @@ bool console_stops_begin();
 // Stops receiving them.
 void console_stops_end();
 
-// Takes one stop request that has arrived; *name says what it was ("Interrupt",
-// "Ctrl+Break"), for the closing line.
-ConsoleStop console_stop_take(const char** name);
+// Takes one stop request that has arrived, and sets *number to its signal number
+// (Windows: SIGINT for Ctrl+C, SIGBREAK for Ctrl+Break, SIGTERM for the console
+// closed, a log-off or a shutdown), so that the exit status can be 128 + number.
+ConsoleStop console_stop_take(int* number);
+
+// What a stop request's number was, for the closing line: "Interrupt", ...
+const char* console_stop_name(int number);
 
 // Stops this process until it is continued (the shell's fg): after a
 // CONSOLE_STOP_SUSPEND, with the console's settings already put back.
 void console_suspend();
 
-// Waits up to timeout_ms (negative: without end) for a stop request, and for keys
-// when keys is true. Returns the CONSOLE_READY_* bits of what is ready (0: the time
-// ran out), or -1 with errno set when waiting failed.
-int console_wait(int timeout_ms, bool keys);
+// Waits up to timeout_ms (negative: without end) for a stop request and, when
+// key_fd is not negative, for keys from the console at key_fd (in raw mode).
+// Returns the CONSOLE_READY_* bits of what is ready (0: the time ran out), or -1
+// with errno set when waiting failed.
+int console_wait(int key_fd, int timeout_ms);
 
 // True when fd is a console and this process may read keys from it and change its
 // settings (POSIX: it runs in the terminal's foreground).
@@ -60,6 +65,7 @@ bool console_keys_raw_begin(int fd);
 // Puts the settings back; does nothing when raw mode is off.
 void console_keys_restore();
 
-// Reads the bytes of the keys pressed so far into bytes: returns how many (0 when
-// nothing usable has arrived), or -1 when the console has gone.
-int console_keys_read(uint8_t* bytes, int size);
+// Reads the bytes of the keys pressed so far at fd, at most size, without waiting:
+// returns how many (0 when nothing usable has arrived), or -1 when the console has
+// gone (end of file, or an error other than an interruption).
+int console_keys_read(int fd, uint8_t* bytes, int size);

@@ -31,6 +31,10 @@ bool file_rename_new(const char* from, const char* to);
 // Removes path with one system call: safe in a signal or console-control handler.
 bool file_remove_now(const char* path);
 
+// Makes stream pass bytes through unchanged: Windows' C library opens the standard
+// streams in text mode, which writes each LF as CR LF. Nothing to do on POSIX.
+void file_binary_mode(FILE* stream);
+
 // True when stream is a terminal (a console window on Windows).
 bool file_is_terminal(FILE* stream);
 

@@ -34,6 +34,12 @@ if ! "$bench" "${runs[@]}" --benchmark_filter='^BM_player_play_to_first_frame' >
   exit 1
 fi
 
+echo "Running the seek benchmarks ..." >&2
+if ! "$bench" "${runs[@]}" --benchmark_filter='^BM_seek_' >"$work/seek.json"; then
+  echo "bench.sh: the seek benchmarks failed" >&2
+  exit 1
+fi
+
 # The CPU time of one tarnwell-play run, "user system" in seconds: times, run in a
 # subshell whose only child is the player, without a fork of its own (a pipe or a
 # command substitution would start a process with no children yet).
@@ -73,6 +79,12 @@ load_kb=$(field "$one" BM_load_one_hour_from_memory file_kb)
 load_file_ms=$(field "$one" BM_load_one_hour_from_file real_time)
 first_us=$(field "$play" BM_player_play_to_first_frame/manual_time real_time)
 play_us=$(field "$play" BM_player_play_to_first_frame/manual_time play_us)
+seek=$work/seek.json
+seek_random_ms=$(field "$seek" BM_seek_playback_one_hour/worst:0 real_time)
+seek_worst_ms=$(field "$seek" BM_seek_playback_one_hour/worst:1 real_time)
+seek_table_ms=$(field "$seek" BM_seek_table_one_hour/worst:1 real_time)
+seek_build_ms=$(field "$seek" BM_seek_table_build_one_hour real_time)
+seek_build_kb=$(field "$seek" BM_seek_table_build_one_hour table_kb)
 
 # render NS X: ns_per_sample comes in seconds per sample.
 render() {
@@ -93,4 +105,7 @@ echo "| tables_init, one core | $(awk -v t="$tables_us" 'BEGIN { printf "%.0f µ
 echo "| load a one-hour tune (180000 frames, 5.8 MB image) from memory: inflate and parse, one core | $(awk -v t="$load_ms" -v kb="$load_kb" 'BEGIN { printf "%.1f ms (a %.0f kB file)", t, kb }') |"
 echo "| load the same tune from its file: read, inflate and parse, one core | $(awk -v t="$load_file_ms" 'BEGIN { printf "%.1f ms", t }') |"
 echo "| player_play to the first frame in the buffer (test buffer, demo tune) | $(awk -v t="$first_us" -v p="$play_us" 'BEGIN { printf "%.2f ms (player_play itself %.2f ms)", t / 1000, p / 1000 }') |"
+echo "| tarnwell-play seek in a one-hour tune, whole key press (thread ended, snapshot, ring refilled, new thread; test buffer) | $(awk -v r="$seek_random_ms" -v w="$seek_worst_ms" 'BEGIN { printf "%.2f ms to random points, %.2f ms to the frame before a snapshot", r, w }') |"
+echo "| the snapshot restore and render alone, worst case (49 frames) | $(awk -v t="$seek_table_ms" 'BEGIN { printf "%.2f ms", t }') |"
+echo "| building the seek table of the one-hour tune (while it plays), and its size | $(awk -v t="$seek_build_ms" -v kb="$seek_build_kb" 'BEGIN { printf "%.0f ms, %.0f kB", t, kb }') |"
 echo "| tarnwell-play CPU time per minute of playing (SDL dummy driver, demo tune, $seconds s run) | $(awk -v c="$cpu_times" -v s="$seconds" 'BEGIN { split(c, t, " "); total = t[1] + t[2]; printf "%.2f s per minute (user %.2f s, system %.2f s): %.2f%% of one core", total * 60 / s, t[1] * 60 / s, t[2] * 60 / s, total * 100 / s }') |"

@@ -72,12 +72,27 @@ TEST(TerminalClock, AFrameStartGivesTheFrameBack)
     EXPECT_EQ(timeline_frame_start_ms(TUNE_60HZ, 3), 50u); // 1599 samples: 49.97 ms, rounded up
 }
 
-TEST(TerminalClock, StatusTextShowsWholeSecondsAsTheDesktopDoes)
+// The status line: m:ss, from an hour on h:mm:ss (no wrap at 60 minutes), the
+// bar in twentieths of the length, the frame heard and the loop count of the
+// frame heard and of the span's last frame; a play for ever has no length.
+TEST(TerminalClock, StatusTextShowsPositionLengthBarAndLoops)
 {
-    EXPECT_EQ(timeline_status_text(TUNE_90, 0, false), "00:00 frame 0/90");
-    EXPECT_EQ(timeline_status_text(TUNE_90, 999, false), "00:00 frame 49/90");
-    EXPECT_EQ(timeline_status_text(TUNE_90, 61000, true), "01:01 frame 50/90 paused");
-    EXPECT_EQ(timeline_status_text(TUNE_90, 3600000 + 5000, false), "00:05 frame 70/90"); // hours dropped
+    const struct {
+        uint32_t position_ms;
+        int64_t end_frame;
+        bool paused;
+        const char* text;
+    } cases[] = {
+        {0, 90, false, "0:00 / 0:01 [--------------------] frame 0/90 loop 0/0"},
+        {900, 90, false, "0:00 / 0:01 [##########----------] frame 45/90 loop 0/0"},
+        {1800, 90, true, "0:01 / 0:01 [####################] frame 89/90 loop 0/0 paused"},
+        {2000, 210, false, "0:02 / 0:04 [#########-----------] frame 40/90 loop 1/2"},
+        {61000, -1, false, "1:01 frame 50/90 loop 50"},
+        {3599999, -1, false, "59:59 frame 59/90 loop 2999"},
+        {3600000 + 5000, 200000, true, "1:00:05 / 1:06:40 [##################--] frame 70/90 loop 3003/3332 paused"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(timeline_status_text(TUNE_90, c.position_ms, c.end_frame, c.paused), c.text) << c.position_ms;
 }
 
 } // namespace

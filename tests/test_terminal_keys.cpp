@@ -38,6 +38,13 @@ TEST(TerminalKeys, BytesAndSequencesDecodeToKeys)
          K{TERMINAL_KEY_BACK, TERMINAL_KEY_FORWARD, TERMINAL_KEY_BACK, TERMINAL_KEY_FORWARD}},
         {"up and down mean nothing, nor does their final byte", "\033[A\033[Bq", K{TERMINAL_KEY_QUIT}},
         {"a lone escape: the next byte is itself", "\033 \033n", K{TERMINAL_KEY_PAUSE, TERMINAL_KEY_NEXT}},
+        {"shift+arrows, , and .: one second", "\033[1;2D\033[1;2C,.",
+         K{TERMINAL_KEY_BACK_SHORT, TERMINAL_KEY_FORWARD_SHORT, TERMINAL_KEY_BACK_SHORT, TERMINAL_KEY_FORWARD_SHORT}},
+        {"other modifiers (ctrl 5, alt 3) are the plain arrow", "\033[1;5D\033[1;3C",
+         K{TERMINAL_KEY_BACK, TERMINAL_KEY_FORWARD}},
+        {"p, h and ?", "pPhH?",
+         K{TERMINAL_KEY_PREVIOUS, TERMINAL_KEY_PREVIOUS, TERMINAL_KEY_HELP, TERMINAL_KEY_HELP, TERMINAL_KEY_HELP}},
+        {"a function key's sequence means nothing", "\033[15~n", K{TERMINAL_KEY_NEXT}},
         {"C and D on their own are letters", "CDcd", K{}},
         {"Enter, Ctrl+D and others", "\r\n\004x", K{}},
     };
@@ -50,6 +57,9 @@ TEST(TerminalKeys, BytesAndSequencesDecodeToKeys)
     EXPECT_EQ(keys_of("\033", &decoder), K{});
     EXPECT_EQ(keys_of("[", &decoder), K{});
     EXPECT_EQ(keys_of("Dq", &decoder), (K{TERMINAL_KEY_BACK, TERMINAL_KEY_QUIT}));
+    // So is a shift+arrow split inside its parameters.
+    EXPECT_EQ(keys_of("\033[1;", &decoder), K{});
+    EXPECT_EQ(keys_of("2C", &decoder), K{TERMINAL_KEY_FORWARD_SHORT});
 }
 
 TEST(TerminalKeys, RawModeKeepsTheSignalKeysAndIsUndone)

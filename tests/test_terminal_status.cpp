@@ -1,5 +1,5 @@
-// The terminal player's time line: plain lines once per whole second and at each
-// pause, resume or seek; a terminal's line rewritten in place.
+// The terminal player's status line: off a terminal a line per event and per
+// tune; on a terminal rewritten in place; nothing with -q.
 #include "app/terminal_status.h"
 
 #include <gtest/gtest.h>
@@ -9,8 +9,6 @@
 #include <string>
 
 namespace {
-
-constexpr TuneTimeline TUNE_90{90, 30, 640};
 
 // Collects what the time line writes: each taken() returns what was written since
 // the one before (a temporary file, read back and then written again from its start).
@@ -28,49 +26,50 @@ struct Output {
     }
 };
 
-TEST(TerminalStatus, PlainLinesComeOncePerWholeSecondAndAtEachEvent)
+// Off a terminal: a line per event and one at the tune's end, nothing between.
+TEST(TerminalStatus, PlainOutputHasALinePerEventAndOneAtTheEnd)
 {
     Output out;
     TerminalStatus status;
-    terminal_status_begin(&status, out.file, false);
-    terminal_status_show(&status, TUNE_90, 0, false, false);
-    EXPECT_EQ(out.taken(), "00:00 frame 0/90\n");
-    EXPECT_EQ(terminal_status_wait_ms(&status, 0), 1000u);
-    terminal_status_show(&status, TUNE_90, 999, false, false);
+    terminal_status_begin(&status, out.file, false, false);
+    terminal_status_show(&status, "0:00 a");
+    terminal_status_show(&status, "0:01 b");
     EXPECT_EQ(out.taken(), "");
-    EXPECT_EQ(terminal_status_wait_ms(&status, 999), 1u);
-    // A late wake-up: each second it missed, with the frame of that very second.
-    terminal_status_show(&status, TUNE_90, 3040, false, false);
-    EXPECT_EQ(out.taken(), "00:01 frame 50/90\n00:02 frame 40/90\n00:03 frame 30/90\n");
-    EXPECT_EQ(terminal_status_wait_ms(&status, 3040), 960u);
-    // A pause shows the time at once; the seconds then go on after it.
-    terminal_status_show(&status, TUNE_90, 3500, true, true);
-    EXPECT_EQ(out.taken(), "00:03 frame 55/90 paused\n");
-    terminal_status_show(&status, TUNE_90, 3500, false, true);
-    EXPECT_EQ(out.taken(), "00:03 frame 55/90\n");
-    // A seek back: the new time at once, then its next whole second.
-    terminal_status_show(&status, TUNE_90, 1200, false, true);
-    EXPECT_EQ(out.taken(), "00:01 frame 60/90\n");
-    terminal_status_show(&status, TUNE_90, 2000, false, false);
-    EXPECT_EQ(out.taken(), "00:02 frame 40/90\n");
-    terminal_status_end(&status);
-    EXPECT_EQ(out.taken(), "");
+    terminal_status_event(&status, "0:01 b paused");
+    terminal_status_show(&status, "0:01 b paused");
+    terminal_status_end(&status, "0:03 c");
+    EXPECT_EQ(out.taken(), "0:01 b paused\n0:03 c\n");
 }
 
+// On a terminal: each line rewritten in place, ended once; a break lets other
+// text follow on a line of its own.
 TEST(TerminalStatus, ATerminalLineIsRewrittenInPlaceAndEndedOnce)
 {
     Output out;
     TerminalStatus status;
-    terminal_status_begin(&status, out.file, true);
-    terminal_status_end(&status); // nothing shown yet: nothing to end
+    terminal_status_begin(&status, out.file, true, false);
+    terminal_status_break(&status); // nothing shown yet: nothing to end
     EXPECT_EQ(out.taken(), "");
-    terminal_status_show(&status, TUNE_90, 0, false, false);
-    terminal_status_show(&status, TUNE_90, 120, false, false);
-    terminal_status_show(&status, TUNE_90, 120, true, true);
-    EXPECT_EQ(out.taken(), "\r00:00 frame 0/90\033[K\r00:00 frame 6/90\033[K\r00:00 frame 6/90 paused\033[K");
-    terminal_status_end(&status);
-    terminal_status_end(&status);
-    EXPECT_EQ(out.taken(), "\n");
+    terminal_status_show(&status, "0:00 a");
+    terminal_status_event(&status, "0:00 a paused");
+    terminal_status_break(&status);
+    terminal_status_break(&status);
+    terminal_status_end(&status, "0:02 b");
+    EXPECT_EQ(out.taken(), "\r0:00 a\033[K\r0:00 a paused\033[K\n\r0:02 b\033[K\n");
+}
+
+// -q: nothing at all, on a terminal or not.
+TEST(TerminalStatus, QuietShowsNothing)
+{
+    for (const bool rewrite : {false, true}) {
+        Output out;
+        TerminalStatus status;
+        terminal_status_begin(&status, out.file, rewrite, true);
+        terminal_status_show(&status, "a");
+        terminal_status_event(&status, "b");
+        terminal_status_end(&status, "c");
+        EXPECT_EQ(out.taken(), "") << rewrite;
+    }
 }
 
 } // namespace

@@ -1,68 +1,38 @@
-// tarnwell-play: the terminal player and WAV renderer. A dispatcher only: --render
-// goes to app/wav_render, --help prints the usage, and everything else is the
-// terminal player (app/terminal_player).
+// tarnwell-play: the terminal player and WAV renderer. A dispatcher only: the
+// command line is parsed once (app/play_options), then --render goes to
+// app/wav_render, --info to app/terminal_info, and playing to app/terminal_player.
+#include "app/play_options.h"
+#include "app/terminal_info.h"
 #include "app/terminal_player.h"
 #include "app/wav_render.h"
+#include "platform/version.h"
 
 #include <cstdio>
-#include <cstring>
-
-namespace {
-
-void usage_print(FILE* to)
-{
-    std::fputs(TERMINAL_PLAYER_USAGE, to);
-    std::fputs(WAV_RENDER_USAGE, to);
-    std::fputs("       tarnwell-play --help\n"
-               "\n"
-               "Plays zsid tunes through the sound device, one after another, or writes one\n"
-               "to a WAV file. A tune loops for ever unless --seconds ends it.\n"
-               "  --seconds S       play each FILE for S seconds of playing (pauses do not count)\n"
-               "Keys while playing on a terminal: space pauses and resumes, n goes to the next\n"
-               "FILE, q quits, the left and right arrows go 10 seconds back or forward;\n"
-               "Ctrl+C quits too.\n"
-               "\n"
-               "  --render OUT.wav  write FILE as 16-bit mono PCM at 32000 Hz to OUT.wav\n"
-               "  --frames N        render N frames (default: every frame of the tune once)\n"
-               "  --seconds S       render the whole frames that cover S seconds\n"
-               "  --loops L         render one pass and L more passes of the looped part\n"
-               "  --fade S          fade the last S seconds out to silence\n"
-               "  --force           replace OUT.wav if it exists\n"
-               "  --help            show this text\n"
-               "\n"
-               "Exit status: 0 done; 1 a FILE did not load, or the render failed; 2 bad\n"
-               "arguments; 3 no sound device could be opened (--render works without one).\n",
-               to);
-}
-
-bool has_argument(int argc, char** argv, const char* name)
-{
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--") == 0)
-            return false;
-        if (std::strcmp(argv[i], name) == 0)
-            return true;
-    }
-    return false;
-}
-
-} // namespace
+#include <string>
 
 int main(int argc, char** argv)
 {
-    if (has_argument(argc, argv, "--help") || has_argument(argc, argv, "-h")) {
-        usage_print(stdout);
+    PlayOptions options;
+    std::string error;
+    if (!play_options_parse(argc, argv, &options, &error)) {
+        std::fprintf(stderr, "tarnwell-play: %s\n", error.c_str());
+        std::fputs(PLAY_USAGE, stderr);
+        return TERMINAL_PLAYER_BAD_USAGE;
+    }
+    switch (options.mode) {
+    case PLAY_MODE_HELP:
+        std::fputs(PLAY_USAGE, stdout);
+        std::fputs(PLAY_HELP, stdout);
         return 0;
+    case PLAY_MODE_VERSION:
+        std::printf("tarnwell-play %s\n", TARNWELL_VERSION_TEXT);
+        return 0;
+    case PLAY_MODE_INFO:
+        return terminal_info_main(options);
+    case PLAY_MODE_RENDER:
+        return wav_render_main(options);
+    case PLAY_MODE_PLAY:
+        break;
     }
-    int status = 0;
-    if (has_argument(argc, argv, "--render")) {
-        status = wav_render_main(argc, argv);
-        if (status == WAV_RENDER_BAD_USAGE)
-            usage_print(stderr);
-    } else {
-        status = terminal_player_main(argc, argv);
-        if (status == TERMINAL_PLAYER_BAD_USAGE)
-            usage_print(stderr);
-    }
-    return status;
+    return terminal_player_main(options);
 }

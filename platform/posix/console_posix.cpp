@@ -88,18 +88,22 @@ void console_stops_end()
     signal_fd = -1;
 }
 
-ConsoleStop console_stop_take(const char** name)
+ConsoleStop console_stop_take(int* number)
 {
     signalfd_siginfo info;
-    if (read(signal_fd, &info, sizeof info) != ssize_t(sizeof info))
+    if (signal_fd < 0 || read(signal_fd, &info, sizeof info) != ssize_t(sizeof info))
         return CONSOLE_STOP_NONE;
-    const int signal_number = int(info.ssi_signo);
-    *name = strsignal(signal_number);
-    if (signal_number == SIGTSTP)
+    *number = int(info.ssi_signo);
+    if (*number == SIGTSTP)
         return CONSOLE_STOP_SUSPEND;
-    if (signal_number == SIGCONT)
+    if (*number == SIGCONT)
         return CONSOLE_STOP_CONTINUE;
     return CONSOLE_STOP_QUIT;
+}
+
+const char* console_stop_name(int number)
+{
+    return strsignal(number);
 }
 
 void console_suspend()
@@ -107,16 +111,16 @@ void console_suspend()
     kill(getpid(), SIGSTOP);
 }
 
-int console_wait(int timeout_ms, bool keys)
+int console_wait(int key_fd, int timeout_ms)
 {
-    pollfd fds[2] = {{signal_fd, POLLIN, 0}, {saved_fd, POLLIN, 0}};
-    const int ready = poll(fds, keys ? 2 : 1, timeout_ms);
+    pollfd fds[2] = {{signal_fd, POLLIN, 0}, {key_fd, POLLIN, 0}};
+    const int ready = poll(fds, key_fd >= 0 ? 2 : 1, timeout_ms);
     if (ready < 0)
         return errno == EINTR ? 0 : -1;
     int found = 0;
     if (fds[0].revents & POLLIN)
         found |= CONSOLE_READY_STOP;
-    if (keys && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)))
+    if (key_fd >= 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)))
         found |= CONSOLE_READY_KEYS;
     return found;
 }
@@ -152,12 +156,13 @@ void console_keys_restore()
     settings_put_back();
 }
 
-int console_keys_read(uint8_t* bytes, int size)
+int console_keys_read(int fd, uint8_t* bytes, int size)
 {
-    const ssize_t got = read(saved_fd, bytes, size_t(size));
-    if (got > 0)
-        return int(got);
+    pollfd waiting{fd, POLLIN, 0};
+    if (poll(&waiting, 1, 0) <= 0)
+        return 0;
+    const ssize_t got = read(fd, bytes, size_t(size));
     if (got < 0 && (errno == EINTR || errno == EAGAIN))
         return 0;
-    return -1;
+    return got > 0 ? int(got) : -1;
 }

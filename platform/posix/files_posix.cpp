@@ -49,6 +49,8 @@ bool file_remove_now(const char* path)
     return unlink(path) == 0;
 }
 
+void file_binary_mode(FILE*) {}
+
 bool file_is_terminal(FILE* stream)
 {
     return isatty(fileno(stream)) == 1;

@@ -5,6 +5,7 @@
 #include "platform/console.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <io.h>
 #include <windows.h>
@@ -15,7 +16,7 @@ HANDLE stop_event = nullptr;     // set while a stop request waits to be taken
 HANDLE finished_event = nullptr; // set by console_stops_end: the player has cleaned up
 volatile LONG stop_kind = -1;    // the control event that arrived last
 
-HANDLE input = INVALID_HANDLE_VALUE; // the console in raw mode
+HANDLE raw_input = INVALID_HANDLE_VALUE; // the console in raw mode
 DWORD saved_mode = 0;
 bool raw_on = false;
 bool exit_hook_installed = false;
@@ -35,24 +36,23 @@ BOOL WINAPI console_control_handler(DWORD event)
     return TRUE;
 }
 
-const char* stop_name(LONG event)
+// The signal number that stands for a control event (see console.h).
+int stop_number(LONG event)
 {
     switch (event) {
     case CTRL_C_EVENT:
-        return "Interrupt";
+        return SIGINT;
     case CTRL_BREAK_EVENT:
-        return "Ctrl+Break";
-    case CTRL_CLOSE_EVENT:
-        return "console closed";
+        return SIGBREAK;
     default:
-        return "session ending";
+        return SIGTERM;
     }
 }
 
 void mode_put_back()
 {
     if (raw_on) {
-        SetConsoleMode(input, saved_mode);
+        SetConsoleMode(raw_input, saved_mode);
         raw_on = false;
     }
 }
@@ -104,21 +104,36 @@ void console_stops_end()
         SetEvent(finished_event);
 }
 
-ConsoleStop console_stop_take(const char** name)
+ConsoleStop console_stop_take(int* number)
 {
     if (!stop_event || WaitForSingleObject(stop_event, 0) != WAIT_OBJECT_0)
         return CONSOLE_STOP_NONE;
     ResetEvent(stop_event);
-    *name = stop_name(stop_kind);
+    *number = stop_number(stop_kind);
     return CONSOLE_STOP_QUIT;
+}
+
+const char* console_stop_name(int number)
+{
+    switch (number) {
+    case SIGINT:
+        return "Interrupt";
+    case SIGBREAK:
+        return "Ctrl+Break";
+    case SIGTERM:
+        return "console closed";
+    default:
+        return "stopped";
+    }
 }
 
 void console_suspend() {}
 
-int console_wait(int timeout_ms, bool keys)
+int console_wait(int key_fd, int timeout_ms)
 {
-    HANDLE handles[2] = {stop_event, input};
-    const DWORD count = keys && raw_on ? 2 : 1;
+    HANDLE handles[2] = {stop_event, key_fd >= 0 ? reinterpret_cast<HANDLE>(_get_osfhandle(key_fd))
+                                                 : INVALID_HANDLE_VALUE};
+    const DWORD count = key_fd >= 0 ? 2 : 1;
     const DWORD result =
         WaitForMultipleObjects(count, handles, FALSE, timeout_ms < 0 ? INFINITE : DWORD(timeout_ms));
     if (result == WAIT_TIMEOUT)
@@ -149,7 +164,7 @@ bool console_keys_raw_begin(int fd)
         exit_hook_installed = true;
         std::atexit(mode_put_back);
     }
-    input = handle;
+    raw_input = handle;
     saved_mode = mode;
     const DWORD raw = (mode & ~DWORD(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT)) | ENABLE_PROCESSED_INPUT;
     if (!SetConsoleMode(handle, raw))
@@ -163,8 +178,9 @@ void console_keys_restore()
     mode_put_back();
 }
 
-int console_keys_read(uint8_t* bytes, int size)
+int console_keys_read(int fd, uint8_t* bytes, int size)
 {
+    HANDLE input = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
     DWORD pending = 0;
     if (!GetNumberOfConsoleInputEvents(input, &pending))
         return -1;

@@ -111,6 +111,12 @@ bool file_remove_now(const char* path)
     return false;
 }
 
+void file_binary_mode(FILE* stream)
+{
+    std::fflush(stream);
+    _setmode(_fileno(stream), _O_BINARY);
+}
+
 bool file_is_terminal(FILE* stream)
 {
     DWORD mode = 0;

@@ -2,16 +2,16 @@
 //
 //   play_capture_check tune OUT.zsid FRAME_COUNT
 //       writes the busy fixture tune (support/busy_tune.h) to OUT.zsid.
-//   play_capture_check compare CAPTURE.raw RENDER.wav MIN_BYTES
+//   play_capture_check compare CAPTURE.raw RENDER.wav MIN_BYTES [SEGMENT]
 //       checks what SDL's disk driver captured while tarnwell-play played against
-//       the offline render of the same tune.
+//       the offline render of the same tune; with SEGMENT k, the k-th stretch of
+//       sound after a pause (0 the first), which must run to the end.
 //
-// The capture holds, in order: possibly one or two device buffers (512 samples) of
-// silence the driver writes before the device starts; the ring as the play cursor
-// passes over it, from byte 0, silent up to byte 4096 where the tune's first frame
-// lies (or, when the cursor had already passed byte 4096 at the first refill, one
-// more silent trip round the ring first); from there the tune, sample for sample as
-// the render; after the stop, silence only. At least MIN_BYTES of tune must be there.
+// The capture holds, in order: silence (the device buffers the driver writes
+// before the device starts, and whatever the ring held before the tune's first
+// frame was reached); from there the tune, sample for sample as the render; after
+// the stop, silence only. Where the tune begins is where the first sound is, less
+// the render's own silent lead. At least MIN_BYTES of tune must be there.
 #include "support/busy_tune.h"
 
 #include <cstdio>
@@ -24,9 +24,6 @@
 namespace {
 
 constexpr size_t WAV_HEADER_BYTES = 44;
-constexpr size_t FIRST_FRAME_BYTE = 4096;
-constexpr size_t RING_BYTES = 256000;
-constexpr size_t DEVICE_BUFFER_BYTES = 1024;
 
 bool file_read(const char* path, std::vector<unsigned char>* bytes)
 {
@@ -45,7 +42,31 @@ bool all_zero(const unsigned char* from, const unsigned char* to)
     return true;
 }
 
-int compare(const char* capture_path, const char* render_path, size_t min_bytes)
+// The offset at which the capture's segment-th stretch of sound begins to be
+// looked for: 0 for the first; for a later one the start of the silence of at
+// least GAP_BYTES (half a second: a pause) that follows the one before it.
+constexpr size_t GAP_BYTES = 32000;
+size_t segment_offset(const std::vector<unsigned char>& capture, int segment)
+{
+    size_t at = 0;
+    for (int k = 0; k < segment; ++k) {
+        while (at < capture.size() && !capture[at])
+            ++at; // the silence before this stretch
+        for (;;) {
+            while (at < capture.size() && capture[at])
+                ++at;
+            size_t zeros = 0;
+            while (at + zeros < capture.size() && !capture[at + zeros])
+                ++zeros;
+            if (zeros >= GAP_BYTES || at + zeros >= capture.size())
+                break;
+            at += zeros;
+        }
+    }
+    return at & ~size_t(1);
+}
+
+int compare(const char* capture_path, const char* render_path, size_t min_bytes, int segment)
 {
     std::vector<unsigned char> capture;
     std::vector<unsigned char> wav;
@@ -56,39 +77,44 @@ int compare(const char* capture_path, const char* render_path, size_t min_bytes)
     }
     const unsigned char* render = wav.data() + WAV_HEADER_BYTES;
     const size_t render_bytes = wav.size() - WAV_HEADER_BYTES;
+    if (segment > 0)
+        capture.erase(capture.begin(), capture.begin() + ptrdiff_t(segment_offset(capture, segment)));
     const unsigned char* end = capture.data() + capture.size();
-    for (const size_t trip : {size_t(0), RING_BYTES}) {
-        for (size_t lead = 0; lead <= 2 * DEVICE_BUFFER_BYTES; lead += DEVICE_BUFFER_BYTES) {
-            const size_t start = lead + trip + FIRST_FRAME_BYTE;
-            if (start >= capture.size() || !all_zero(capture.data(), capture.data() + start))
-                continue;
-            const unsigned char* heard = capture.data() + start;
-            size_t same = 0;
-            while (heard + same < end && same < render_bytes && heard[same] == render[same])
-                ++same;
-            if (same < 1280)
-                continue; // not even the first frame: not this start
-            if (heard + same < end && same == render_bytes) {
-                std::fprintf(stderr, "play_capture_check: the render is shorter than the capture\n");
-                return 1;
-            }
-            if (!all_zero(heard + same, end)) {
-                std::fprintf(stderr,
-                             "play_capture_check: tune from byte %zu of the capture, but byte %zu "
-                             "differs from the render and sound follows\n",
-                             start, start + same);
-                return 1;
-            }
-            std::printf("first frame at byte %zu of the capture (%zu bytes of device silence); "
-                        "%zu bytes (%.2f s) equal the render; %zu silent bytes after the stop\n",
-                        start, lead, same, double(same) / 64000, size_t(end - heard - same));
-            if (same < min_bytes) {
-                std::fprintf(stderr, "play_capture_check: only %zu bytes of tune, want %zu\n", same,
-                             min_bytes);
-                return 1;
-            }
-            return 0;
+    size_t render_lead = 0;
+    while (render_lead < render_bytes && !render[render_lead])
+        ++render_lead;
+    size_t capture_lead = 0;
+    while (capture_lead < capture.size() && !capture[capture_lead])
+        ++capture_lead;
+    // Samples are two bytes: the tune starts on an even byte at or before the
+    // first sound, by the render's silent lead.
+    for (size_t start = (capture_lead >= render_lead ? capture_lead - render_lead : 0) & ~size_t(1);
+         start <= capture_lead && start < capture.size(); start += 2) {
+        const unsigned char* heard = capture.data() + start;
+        size_t same = 0;
+        while (heard + same < end && same < render_bytes && heard[same] == render[same])
+            ++same;
+        if (same < 1280 || same <= capture_lead - start)
+            continue; // not even the first frame's sound: not this start
+        if (heard + same < end && same == render_bytes && !all_zero(heard + same, end)) {
+            std::fprintf(stderr, "play_capture_check: the render is shorter than the capture\n");
+            return 1;
         }
+        if (!all_zero(heard + same, end)) {
+            std::fprintf(stderr,
+                         "play_capture_check: tune from byte %zu of the capture, but byte %zu "
+                         "differs from the render and sound follows\n",
+                         start, start + same);
+            return 1;
+        }
+        std::printf("first frame at byte %zu of the capture; %zu bytes (%.2f s) equal the render; "
+                    "%zu silent bytes after the stop\n",
+                    start, same, double(same) / 64000, size_t(end - heard - same));
+        if (same < min_bytes) {
+            std::fprintf(stderr, "play_capture_check: only %zu bytes of tune, want %zu\n", same, min_bytes);
+            return 1;
+        }
+        return 0;
     }
     size_t first_sound = 0;
     while (first_sound < capture.size() && !capture[first_sound])
@@ -112,9 +138,9 @@ int main(int argc, char** argv)
         }
         return 0;
     }
-    if (argc == 5 && std::strcmp(argv[1], "compare") == 0)
-        return compare(argv[2], argv[3], size_t(std::atol(argv[4])));
+    if ((argc == 5 || argc == 6) && std::strcmp(argv[1], "compare") == 0)
+        return compare(argv[2], argv[3], size_t(std::atol(argv[4])), argc == 6 ? std::atoi(argv[5]) : 0);
     std::fprintf(stderr, "usage: play_capture_check tune OUT.zsid FRAME_COUNT\n"
-                         "       play_capture_check compare CAPTURE.raw RENDER.wav MIN_BYTES\n");
+                         "       play_capture_check compare CAPTURE.raw RENDER.wav MIN_BYTES [SEGMENT]\n");
     return 2;
 }

@@ -7,9 +7,11 @@
 # out and err, and wants that exit status.
 # wait_exit PID SECONDS: waits for a background job; sets exit_status to its
 # status, or to "timeout" after killing it.
-# capture_check CAPTURE MIN_SECONDS FILE: what SDL's disk driver captured must be
-# the offline render of FILE (tests/e2e/play_capture_check.cpp says what may come
-# before and after), with at least MIN_SECONDS of tune in it.
+# capture_check CAPTURE MIN_SECONDS FILE [SEGMENT [RENDER_OPTION...]]: what SDL's
+# disk driver captured (its SEGMENT-th stretch of sound after a pause, default 0)
+# must be the offline render of FILE with RENDER_OPTIONs (default --seconds
+# MIN_SECONDS + 8; tests/e2e/play_capture_check.cpp says what may come before and
+# after), with at least MIN_SECONDS of tune in it.
 
 play_lib_init() {
     build=$(cd "$1" && pwd)
@@ -49,14 +51,16 @@ wait_exit() {
 }
 
 capture_check() {
-    local capture=$1 min_seconds=$2 tune=$3
+    local capture=$1 min_seconds=$2 tune=$3 segment=${4:-0}
+    shift 4 2>/dev/null || shift $#
+    (($#)) || set -- --seconds $((min_seconds + 8))
     rm -f capture-render.wav
-    if ! timeout 60 "$play" --render capture-render.wav --seconds $((min_seconds + 8)) "$tune" 2>render-err; then
+    if ! timeout 60 "$play" -q --render capture-render.wav "$@" "$tune" 2>render-err; then
         fail "offline render of $tune: $(cat render-err)"
         return
     fi
-    "$check" compare "$capture" capture-render.wav $((min_seconds * 64000)) ||
-        fail "the capture of $tune is not its render"
+    "$check" compare "$capture" capture-render.wav $((min_seconds * 64000)) "$segment" ||
+        fail "the capture of $tune (segment $segment, $*) is not its render"
 }
 
 play_lib_finish() {

@@ -3,8 +3,8 @@
 # callback handed out while the program played, and the capture must hold, from
 # where the tune's first frame was played, exactly the offline render of the tune
 # (tests/e2e/play_capture_check.cpp says what may come before and after). Then a
-# clean end on SIGINT and SIGTERM, a tune that does not load, bad arguments, and
-# no usable sound device.
+# clean end on SIGINT and SIGTERM with 128 + the signal, a tune that does not
+# load, bad arguments, and no usable sound device.
 # usage: play_sdl.sh BUILD_DIR [SOURCE_DIR]
 set -uo pipefail
 # shellcheck source=tests/e2e/play_lib.sh
@@ -23,10 +23,12 @@ grep -q "^Copyright: 2026 Tarnwell$" out || fail "no copyright: $(cat out)"
 # At least 3 of the 5 s: the disk driver runs slower than real time.
 capture_check capture.raw 3 tune.zsid
 
-# Ctrl+C and SIGTERM while playing: the thread ends, the device closes, exit 0.
+# Ctrl+C and SIGTERM while playing: the thread ends, the device closes, exit 130
+# and 143, so that a shell loop over tunes stops.
 set -m # background jobs of their own, which get SIGINT like a foreground program
 for signal in INT TERM; do
-    SDL_AUDIODRIVER=dummy "$play" tune.zsid >"out-$signal" 2>"err-$signal" &
+    want=$((128 + $(kill -l "$signal")))
+    SDL_AUDIODRIVER=dummy "$play" --loops inf tune.zsid >"out-$signal" 2>"err-$signal" &
     pid=$!
     for _ in $(seq 500); do
         grep -q "^Playing" "out-$signal" && break
@@ -35,17 +37,15 @@ for signal in INT TERM; do
     grep -q "^Playing" "out-$signal" || fail "SIG$signal: never started playing: $(cat "err-$signal")"
     kill -s "$signal" "$pid"
     wait_exit "$pid" 5
-    [[ $exit_status == 0 ]] || fail "SIG$signal: exit status $exit_status, want 0; stderr: $(cat "err-$signal")"
+    [[ $exit_status == "$want" ]] || fail "SIG$signal: exit status $exit_status, want $want; stderr: $(cat "err-$signal")"
     grep -q "^Stopped" "out-$signal" || fail "SIG$signal: no clean stop: $(cat "out-$signal")"
 done
 set +m
 
-# A tune that does not load: the loader's message and the reason.
+# A tune that does not load: one line, the file and the reason.
 printf 'not a tune at all' >garbage.zsid
 expect 1 "garbage tune" env SDL_AUDIODRIVER=dummy "$play" garbage.zsid
-grep -q "Failed to read zSID" err || fail "garbage tune: no loader message: $(cat err)"
-grep -q "cannot load garbage.zsid: the declared image size is 0 or above 256 MiB" err ||
-    fail "garbage tune: no reason: $(cat err)"
+[[ $(cat err) == "tarnwell-play: garbage.zsid: not a zsid tune" ]] || fail "garbage tune: $(cat err)"
 
 # Bad arguments: the reason, the usage, exit 2.
 for args in "--seconds" "--seconds 0 tune.zsid" "--seconds x tune.zsid" "--loud tune.zsid" \
@@ -64,7 +64,8 @@ for driver in "${drivers[@]}"; do
     timeout 60 env SDL_AUDIODRIVER="$driver" "$play" tune.zsid >out 2>err
     status=$?
     [[ $status == 3 ]] || fail "driver $driver: exit status $status, want 3 (no crash, no hang)"
-    grep -q "Failed to create DirectSound object!" err || fail "driver $driver: no message: $(cat err)"
+    grep -q "^tarnwell-play: no usable sound device: ..*;" err || fail "driver $driver: no reason: $(cat err)"
+    grep -q "DirectSound" err && fail "driver $driver: Windows words: $(cat err)"
     grep -q -- "--render" err || fail "driver $driver: no hint to render: $(cat err)"
     grep -q "^Playing" out && fail "driver $driver: claims to play"
 done

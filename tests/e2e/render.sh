@@ -2,8 +2,9 @@
 # tarnwell-play --render: the real program writes a real file, which is checked
 # field by field and sample for sample against engine_render_frame called directly
 # (tests/e2e/render_reference.cpp), its lengths (--frames, --seconds, --loops) and
-# its fade (computed here, independently, with awk); then the command's refusals
-# and its clean-up on SIGINT and SIGTERM.
+# its start, its fade and its gain (computed here, independently, with awk), the
+# closing line, several tunes to a folder, a WAV to standard output, --info and
+# --version; then the command's refusals and its clean-up on SIGINT and SIGTERM.
 # usage: render.sh BUILD_DIR [SOURCE_DIR]
 set -uo pipefail
 build=$(cd "$1" && pwd)
@@ -71,6 +72,56 @@ check_wav c.wav 100 # exactly 100 frames, not one more
 expect 0 "--seconds 1.01" "$play" --render d.wav --seconds 1.01 tune.zsid
 check_wav d.wav 51 # 50.5 frames: the whole frames that cover them
 [[ ! -s err ]] || fail "a render to a file printed on stderr: $(cat err)"
+[[ $(cat out) =~ ^tune\.zsid:\ 0:01\ \(51\ frames\)\ to\ d\.wav,\ peak\ -[0-9]+\.[0-9]\ dBFS$ ]] ||
+    fail "closing line: $(cat out)"
+expect 0 "-q" "$play" -q --render q.wav --frames 3 tune.zsid
+[[ ! -s out && ! -s err ]] || fail "-q printed: $(cat out err)"
+
+# --start: the frames before it are rendered and dropped (frame 75 on here).
+expect 0 "--start" "$play" --render s.wav --start 1.5 --frames 100 tune.zsid
+cmp -s <(tail -c +45 s.wav) <(tail -c +$((75 * 1280 + 1)) reference.raw | head -c $((100 * 1280))) ||
+    fail "--start 1.5: not frames 75 to 174 of the reference"
+
+# --gain: the 16.16 factor, floored, held inside 16 bits, the clips counted.
+gain_check() { # WAV DB FACTOR
+    tail -c +45 "$1" | od -An -v -td2 -w2 --endian=little | awk '{ print $1 }' >got.txt
+    head -c $((90 * 1280)) reference.raw | od -An -v -td2 -w2 --endian=little |
+        awk -v g="$3" '{ s = $1 * g; s = (s - (s % 65536 + 65536) % 65536) / 65536
+            if (s > 32767) { s = 32767; c++ } if (s < -32768) { s = -32768; c++ } print s }
+            END { print c + 0 > "clips.txt" }' >want.txt
+    cmp -s want.txt got.txt || fail "--gain $2: samples differ: $(diff want.txt got.txt | head -n 4 | tr '\n' ' ')"
+}
+expect 0 "--gain -6" "$play" --render g1.wav --gain -6 tune.zsid
+gain_check g1.wav -6 32846
+grep -q "clipped" out && fail "--gain -6 clipped: $(cat out)"
+expect 0 "--gain 12" "$play" --render g2.wav --gain 12 tune.zsid
+gain_check g2.wav 12 260904
+clips=$(cat clips.txt)
+((clips > 0)) || fail "--gain 12 clipped nothing: the check cannot see clipping"
+grep -q ", $clips samples clipped$" out || fail "--gain 12: the closing line does not count $clips clips: $(cat out)"
+
+# Several tunes to a folder, one WAV each; a bad one is reported and the others
+# are written. A WAV to standard output, the closing line on stderr.
+mkdir wavs
+cp tune.zsid second.zsid
+expect 1 "-o DIR" "$play" --render -o wavs --frames 200 tune.zsid nothing.zsid second.zsid
+check_wav wavs/tune.wav 200
+check_wav wavs/second.wav 200
+grep -q "^tarnwell-play: nothing.zsid: No such file or directory$" err || fail "-o DIR: $(cat err)"
+expect 0 "--render -" "$play" --render - --frames 200 tune.zsid
+cmp -s out a.wav || fail "--render -: not the WAV of --render a.wav"
+grep -q "^tune.zsid: 0:04 (200 frames) to standard output, peak" err || fail "--render -: $(cat err)"
+
+# --info and --version.
+expect 0 "--info" "$play" --info tune.zsid
+want=$(printf '%s\n' "File:       tune.zsid" "Title:      Busy Test" "Composer:   Tarnwell Tests" \
+    "Copyright:  2026 Tarnwell" "Frames:     90" "Loop frame: 30" "Frame rate: 50.00 Hz (640 samples a frame)" \
+    "Length:     0:01 a pass (1.80 s), the looped part 0:01 (1.20 s)" "Samples:    yes, a sample channel")
+[[ $(cat out) == "$want" ]] || fail "--info:"$'\n'"$(cat out)"
+expect 1 "--info of a bad file" "$play" --info tune.zsid missing.zsid
+[[ $(grep -c "^File:" out) == 1 ]] && grep -q "missing.zsid: No such file" err || fail "--info, bad file: $(cat err)"
+expect 0 "--version" "$play" --version
+[[ $(cat out) =~ ^tarnwell-play\ [0-9]+\.[0-9]+ ]] || fail "--version: $(cat out)"
 
 # One pass and L repeats of the looped part (frames 30 to 89), unfaded.
 expect 0 "--loops 0" "$play" --render l0.wav --loops 0 tune.zsid
@@ -96,15 +147,12 @@ cmp -s a.wav keep.wav || fail "existing OUT was changed"
 expect 0 "--force" "$play" --render a.wav --frames 3 --force tune.zsid
 check_wav a.wav 3
 
-# Tunes that do not load: the loader's message and the reason, no file.
+# Tunes that do not load: one line, the file and the reason, no file.
 printf 'not a tune at all' >garbage.zsid
 expect 1 "garbage tune" "$play" --render e.wav garbage.zsid
-grep -q "Failed to read zSID" err || fail "garbage tune: no loader message: $(cat err)"
-grep -q "cannot load garbage.zsid: the declared image size is 0 or above 256 MiB" err ||
-    fail "garbage tune: no reason: $(cat err)"
+[[ $(cat err) == "tarnwell-play: garbage.zsid: not a zsid tune" ]] || fail "garbage tune: $(cat err)"
 expect 1 "missing tune" "$play" --render e.wav missing.zsid
-grep -q "cannot load missing.zsid: the file cannot be opened or read" err ||
-    fail "missing tune: no reason: $(cat err)"
+[[ $(cat err) == "tarnwell-play: missing.zsid: No such file or directory" ]] || fail "missing tune: $(cat err)"
 expect 1 "OUT in a missing folder" "$play" --render no/such/e.wav tune.zsid
 grep -q "no/such/e.wav" err || fail "missing folder: no message: $(cat err)"
 [[ ! -e e.wav ]] || fail "a failed render left e.wav"

@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# tarnwell-play as a terminal player: --seconds through SDL's disk driver, its
-# capture against the offline render and its plain time lines; several tunes, a
-# bad one among them; and the keys on a terminal of its own (script(1) gives the
-# player a pseudo-terminal and passes our bytes to it): space pauses with the time
-# held, the arrows seek, n goes on to the next tune, q quits, Ctrl+C quits, and
-# the terminal's settings come back every time.
+# tarnwell-play as a terminal player. Through SDL's disk driver, each capture
+# against the offline render with the same options: one pass by default, --loops
+# with --fade, --start with --seconds and --gain. Failures: one line each with the
+# file and the reason, before any sound device is opened (so a machine without
+# sound gives exit 1 for bad files), the device kept from one tune to the next.
+# -q. Then the keys on a terminal of its own (script(1) gives the player a
+# pseudo-terminal and passes our bytes to it): pause, the seek keys with exact
+# positions, seek keys that arrive together making one seek, a seek proven in the
+# captured sound, n, p, h, q, Ctrl+C with exit 130, and the terminal's settings
+# back every time.
 # usage: terminal_play.sh BUILD_DIR [SOURCE_DIR]
 set -uo pipefail
 # shellcheck source=tests/e2e/play_lib.sh
@@ -15,47 +19,88 @@ play_lib_init "$1" terminal_play.sh
 "$check" tune tune.zsid 90 && "$check" tune other.zsid 120 ||
     { echo "FAIL: cannot write the tunes" >&2; exit 1; }
 printf 'not a tune at all' >garbage.zsid
+: >empty.zsid
+mkdir folder.zsid
+strings=$(printf '%s\n' "Title:     Busy Test" "Composer:  Tarnwell Tests" "Copyright: 2026 Tarnwell")
 
-# The whole-second lines of the 90-frame tune: 50 frames a second, and from frame
-# 90 on the loop of frames 30 .. 89.
-line0="00:00 frame 0/90" line1="00:01 frame 50/90" line2="00:02 frame 40/90"
-line3="00:03 frame 30/90"
+# ---- play lengths through the disk driver ----
 
-# ---- --seconds through the disk driver ----
-expect 0 "--seconds 3 to the disk driver" env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/capture.raw" \
-    "$play" --seconds 3 tune.zsid
-want=$(printf '%s\n' "Title:     Busy Test" "Composer:  Tarnwell Tests" "Copyright: 2026 Tarnwell" \
-    "Playing tune.zsid (Ctrl+C stops)" "$line0" "$line1" "$line2" "$line3")
-[[ $(cat out) == "$want" ]] || fail "--seconds 3: output is"$'\n'"$(cat out)"$'\n'"want"$'\n'"$want"
-capture_check capture.raw 2 tune.zsid
-
-# ---- several tunes, a bad and a missing one among them ----
+# One pass: 90 frames, 1.8 s, then the player moves on (here: ends). One status
+# line for the tune, as stdout is not a terminal.
 start=$(date +%s%N)
-expect 1 "a bad tune among good ones" env SDL_AUDIODRIVER=dummy \
-    "$play" --seconds 1 tune.zsid garbage.zsid missing.zsid other.zsid
+expect 0 "one pass to the disk driver" env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/once.raw" \
+    "$play" tune.zsid
 took_ms=$((($(date +%s%N) - start) / 1000000))
-want=$(printf '%s\n' "Title:     Busy Test" "Composer:  Tarnwell Tests" "Copyright: 2026 Tarnwell" \
-    "Playing tune.zsid (Ctrl+C stops)" "$line0" "$line1" \
-    "Title:     Busy Test" "Composer:  Tarnwell Tests" "Copyright: 2026 Tarnwell" \
-    "Playing other.zsid (Ctrl+C stops)" "00:00 frame 0/120" "00:01 frame 50/120")
-[[ $(cat out) == "$want" ]] || fail "several tunes: output is"$'\n'"$(cat out)"$'\n'"want"$'\n'"$want"
-grep -q "cannot load garbage.zsid: the declared image size is 0 or above 256 MiB" err ||
-    fail "bad tune: no reason: $(cat err)"
-grep -q "cannot load missing.zsid: the file cannot be opened or read" err ||
-    fail "missing tune: no reason: $(cat err)"
-[[ $(grep -c "Failed to read zSID" err) == 2 ]] || fail "bad tunes: not one loader message each: $(cat err)"
-((took_ms >= 2000)) || fail "two tunes of --seconds 1 took only $took_ms ms"
-expect 0 "all tunes good" env SDL_AUDIODRIVER=dummy "$play" --seconds 0.5 tune.zsid other.zsid
-[[ $(grep -c "^Playing" out) == 2 ]] || fail "two good tunes: $(cat out)"
+want=$(printf '%s\n' "$strings" "Playing tune.zsid (Ctrl+C stops)" \
+    "0:01 / 0:01 [####################] frame 89/90 loop 0/0")
+[[ $(cat out) == "$want" ]] || fail "one pass: output is"$'\n'"$(cat out)"$'\n'"want"$'\n'"$want"
+((took_ms >= 1800 && took_ms < 6000)) || fail "one pass of 1.8 s took $took_ms ms"
+capture_check once.raw 1 tune.zsid 0 --loops 0
+
+# One pass and one loop (150 frames, 3 s), the last second faded: exactly the render.
+expect 0 "--loops 1 --fade 1" env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/loops.raw" \
+    "$play" --loops 1 --fade 1 tune.zsid
+grep -q -x "0:03 / 0:03 \[####################\] frame 89/90 loop 1/1" out || fail "--loops 1: $(cat out)"
+capture_check loops.raw 2 tune.zsid 0 --loops 1 --fade 1
+
+# Begin at 0:01.5 (frame 75) for 2 s, 6 dB down.
+expect 0 "--start --seconds --gain" env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/start.raw" \
+    "$play" --start 0:01.5 --seconds 2 --gain -6 tune.zsid
+grep -q -x "0:03 / 0:03 \[####################\] frame 54/90 loop 2/2" out || fail "--start: $(cat out)"
+capture_check start.raw 1 tune.zsid 0 --start 0:01.5 --seconds 2 --gain -6
+
+# -q: nothing but errors.
+expect 0 "-q" env SDL_AUDIODRIVER=dummy "$play" -q --frames 10 tune.zsid
+[[ ! -s out && ! -s err ]] || fail "-q printed: $(cat out err)"
+
+# ---- failures ----
+
+# Every bad file, one line each with its reason; the good ones play; exit 1. No
+# desktop message box line.
+expect 1 "bad files among good ones" env SDL_AUDIODRIVER=dummy \
+    "$play" --frames 5 garbage.zsid tune.zsid empty.zsid folder.zsid missing.zsid other.zsid
+want=$(printf '%s\n' "tarnwell-play: garbage.zsid: not a zsid tune" "tarnwell-play: empty.zsid: the file is empty" \
+    "tarnwell-play: folder.zsid: is a directory" "tarnwell-play: missing.zsid: No such file or directory")
+[[ $(cat err) == "$want" ]] || fail "bad files: stderr is"$'\n'"$(cat err)"$'\n'"want"$'\n'"$want"
+[[ $(grep -c "^Playing" out) == 2 ]] || fail "bad files: the good ones did not play: $(cat out)"
+
+# Without read permission: the system's reason (root reads everything, so the
+# player runs as nobody there).
+cp tune.zsid locked.zsid
+chmod 000 locked.zsid
+run_as=()
+((EUID == 0)) && command -v setpriv >/dev/null && run_as=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+if ((EUID != 0)) || ((${#run_as[@]})); then
+    chmod 755 "$work"
+    timeout 60 "${run_as[@]}" env SDL_AUDIODRIVER=dummy "$play" locked.zsid >out 2>err
+    status=$?
+    [[ $status == 1 && $(cat err) == "tarnwell-play: locked.zsid: Permission denied" ]] ||
+        fail "no read permission: status $status, stderr: $(cat err)"
+fi
+
+# Bad files on a machine without sound: exit 1, and the device is never tried.
+start=$(date +%s%N)
+expect 1 "bad files, no sound device" env SDL_AUDIODRIVER=no-such-driver "$play" garbage.zsid empty.zsid
+took_ms=$((($(date +%s%N) - start) / 1000000))
+grep -q "sound device" err && fail "bad files: the sound device was tried: $(cat err)"
+((took_ms < 1000)) || fail "two bad files took $took_ms ms"
+
+# A good file without a device: SDL's reason, no Windows words, the hint, exit 3.
+expect 3 "no sound device" env SDL_AUDIODRIVER=no-such-driver "$play" tune.zsid
+[[ $(cat err) == "tarnwell-play: no usable sound device: Audio target 'no-such-driver' not available; tarnwell-play --render OUT.wav FILE writes the tune to a file instead" ]] ||
+    fail "no sound device: $(cat err)"
+grep -q -i "directsound" err out && fail "no sound device: Windows words: $(cat err)"
 
 # ---- keys, on a pseudo-terminal ----
 
-# pty_start NAME COMMAND: runs the bash command line COMMAND on a terminal of its
-# own; what it shows goes to NAME.screen, and bytes written to fd 3 are typed.
+# pty_start NAME COMMAND [DRIVER]: runs the bash command line COMMAND on a terminal
+# of its own (SDL driver DRIVER, default dummy); what it shows goes to NAME.screen,
+# and bytes written to fd 3 are typed.
 pty_start() {
     rm -f "$1.keys"
     mkfifo "$1.keys"
-    SHELL=/bin/bash SDL_AUDIODRIVER=dummy script -q -e -c "$2" /dev/null <"$1.keys" >"$1.screen" 2>&1 &
+    SHELL=/bin/bash SDL_AUDIODRIVER=${3:-dummy} SDL_DISKAUDIOFILE="$work/$1.raw" \
+        script -q -e -c "$2" /dev/null <"$1.keys" >"$1.screen" 2>&1 &
     pty_pid=$!
     exec 3>"$1.keys"
 }
@@ -93,74 +138,84 @@ terminal_restored() {
         fail "$1: terminal settings not restored: $(grep -a -E 'icanon|echo' "$1.screen")"
 }
 
-# Space: pause for two seconds and resume. Plain lines (stdout is a file, stdin
-# the terminal), one at the pause and one at the resume, both at the same time
-# and frame: the time holds while paused, and --seconds leaves the pause out.
-start=$(date +%s%N)
-pty_start pause "'$play' --seconds 3 tune.zsid >pause.out$after"
-wait_for "^00:01 " pause.out && {
-    printf ' ' >&3
-    wait_for "paused$" pause.out
-    sleep 2
-    printf ' ' >&3
+# linear LINE: the linear frame of a "--loops inf" status line "m:ss frame F/90
+# loop L": frames 0 .. 89, then loop L plays frames 30 .. 89 once more.
+linear() {
+    local f l
+    f=$(sed -E 's/.* frame ([0-9]+)\/90.*/\1/' <<<"$1")
+    l=$(sed -E 's/.* loop ([0-9]+).*/\1/' <<<"$1")
+    if ((l == 0)); then echo "$f"; else echo $((90 + (l - 1) * 60 + f - 30)); fi
 }
-wait_for "^status=" pause.screen
-pty_end pause
-took_ms=$((($(date +%s%N) - start) / 1000000))
-grep -q "^status=0" pause.screen || fail "pause: $(grep -a status= pause.screen)"
-held=$(grep -x -E "00:0[12] frame [0-9]+/90 paused" pause.out)
-held=${held% paused}
-if [[ -z $held ]]; then
-    fail "pause: no paused line: $(cat pause.out)"
-elif [[ $held == 00:01* ]]; then
-    want=$(printf '%s\n' "$line0" "$line1" "$held paused" "$held" "$line2" "$line3")
-else
-    want=$(printf '%s\n' "$line0" "$line1" "$line2" "$held paused" "$held" "$line3")
-fi
-[[ -z $held || $(grep -v '^[A-Z]' pause.out) == "$want" ]] ||
-    fail "pause: the time line is"$'\n'"$(cat pause.out)"$'\n'"want"$'\n'"$want"
-((took_ms >= 4900)) || fail "pause: 3 s of playing and 2 s of pause took only $took_ms ms"
-terminal_restored pause
 
-# The arrows: 10 s on, 10 s back, 10 s back again (to the start), each with a line
-# for the new position at once; the whole-second lines then go on from there.
-pty_start seek "'$play' tune.zsid >seek.out$after"
-wait_for "^00:01 " seek.out && printf '\033[C' >&3
-wait_for "^00:12 " seek.out && printf '\033[D' >&3
-wait_for "^00:03 " seek.out && printf '\033[D' >&3
-wait_for "^00:01 " seek.out 2 && printf q >&3
+# Pause, then seek while paused, so every position is exact; stdout is a file, so
+# each key gives one line. Right +500 frames, "," -50, shift+right +50, three
+# lefts in one write: one seek of -1500 frames (to the start), then "." +50;
+# resume, and the capture holds, after the pause's silence, the render from the
+# last target on.
+pty_start seek "'$play' --loops inf tune.zsid >seek.out$after" disk
+sleep 0.5
+printf ' ' >&3
+wait_for "paused$" seek.out && {
+    printf '\033[C' >&3
+    wait_for "." seek.out 2
+    printf ',' >&3
+    wait_for "." seek.out 3
+    printf '\033[1;2C' >&3
+    wait_for "." seek.out 4
+    printf '\033[D\033[D\033[D' >&3
+    wait_for "." seek.out 5
+    printf '.' >&3
+    wait_for "." seek.out 6
+    sleep 1.2 # a pause of over half a second of silence in the capture
+    printf ' ' >&3
+    wait_for "." seek.out 7
+    sleep 2.5
+    printf q >&3
+}
 wait_for "^status=" seek.screen
 pty_end seek
-seconds=$(grep -v '^[A-Z]' seek.out | cut -c1-5 | tr '\n' ' ')
-[[ $seconds == "00:00 00:01 00:11 00:12 00:02 00:03 00:00 00:01 " ]] ||
-    fail "seek: the time line went $seconds:"$'\n'"$(cat seek.out)"
-for landmark in "00:12 frame 60/90" "$line3" "$line1"; do
-    grep -q -x "$landmark" seek.out || fail "seek: no '$landmark': $(cat seek.out)"
-done
-grep -q "^status=0" seek.screen || fail "seek: $(grep -a status= seek.screen)"
+grep -a -q "^status=0" seek.screen || fail "seek: $(grep -a status= seek.screen)"
+mapfile -t lines < <(grep "^[0-9]" seek.out)
+# A line per key, then the tune's own line at its end.
+if ((${#lines[@]} != 8)); then
+    fail "seek: not one line per key (three lefts together are one seek): $(cat seek.out)"
+else
+    p=$(linear "${lines[0]}")
+    got=""
+    for line in "${lines[@]:1:5}"; do got+="$(linear "$line") "; done
+    want="$((p + 500)) $((p + 450)) $((p + 500)) 0 50 "
+    [[ $got == "$want" ]] || fail "seek: frames $got, want $want:"$'\n'"$(cat seek.out)"
+    [[ ${lines[5]} == "0:01 frame 50/90 loop 0 paused" && ${lines[6]} == "0:01 frame 50/90 loop 0" ]] ||
+        fail "seek: the last lines are: ${lines[5]} / ${lines[6]}"
+fi
 terminal_restored seek
+# The sound after the pause is the tune from frame 50 on (1 s).
+capture_check seek.raw 1 tune.zsid 1 --start 1 --seconds 10
 
-# n goes on to the next tune, q quits before the third; the time line is rewritten
-# in place on the terminal.
-pty_start keys "'$play' tune.zsid other.zsid tune.zsid$after"
-wait_for "00:01 frame" keys.screen && printf n >&3
-wait_for "Playing other.zsid" keys.screen && printf q >&3
+# n goes on to the next tune, p back to the one before, h lists the keys, q quits;
+# the status line is rewritten in place on the terminal.
+pty_start keys "'$play' --loops inf tune.zsid other.zsid tune.zsid$after"
+wait_for "0:00 frame" keys.screen && printf n >&3
+wait_for "Playing other.zsid" keys.screen && printf p >&3
+wait_for "Playing tune.zsid" keys.screen 2 && printf h >&3
+wait_for "^Keys: " keys.screen && printf q >&3
 wait_for "^status=" keys.screen
 pty_end keys
-grep -a -q "^status=0" keys.screen || fail "n and q: $(grep -a status= keys.screen)"
-[[ $(grep -a -c "^Playing" keys.screen) == 2 ]] || fail "n and q: not two tunes: $(cat -A keys.screen)"
-grep -a -q "Playing tune.zsid (space pauses, n next, q quits" keys.screen || fail "n and q: no keys hint"
-grep -a -q $'\r00:00 frame 0/90\033\\[K' keys.screen || fail "n and q: no line rewritten in place"
-grep -a -q $'\r00:00 frame 0/120\033\\[K' keys.screen || fail "n and q: the second tune has no time line"
+grep -a -q "^status=0" keys.screen || fail "n, p and q: $(grep -a status= keys.screen)"
+[[ $(grep -a "^Playing" keys.screen | tr -d '\r' | cut -d' ' -f2 | tr '\n' ' ') == "tune.zsid other.zsid tune.zsid " ]] ||
+    fail "n and p: the tunes were: $(grep -a "^Playing" keys.screen)"
+grep -a -q "Playing tune.zsid (h lists the keys)" keys.screen || fail "keys: no hint"
+grep -a -q $'\r0:00 frame 0/90 loop 0\033\\[K' keys.screen || fail "keys: no line rewritten in place"
+grep -a -q $'\r0:00 frame 0/120 loop 0\033\\[K' keys.screen || fail "keys: the second tune has no status line"
 terminal_restored keys
 
-# Ctrl+C: a clean stop, exit 0, the terminal as it was.
-pty_start interrupt "'$play' tune.zsid$after"
-wait_for "00:00 frame" interrupt.screen && printf '\003' >&3
+# Ctrl+C: a clean stop, exit 130, the terminal as it was.
+pty_start interrupt "'$play' --loops inf tune.zsid$after"
+wait_for "0:00 frame" interrupt.screen && printf '\003' >&3
 wait_for "^status=" interrupt.screen
 pty_end interrupt
 grep -a -q "^Stopped (Interrupt)" interrupt.screen || fail "Ctrl+C: no clean stop: $(cat -A interrupt.screen)"
-grep -a -q "^status=0" interrupt.screen || fail "Ctrl+C: $(grep -a status= interrupt.screen)"
+grep -a -q "^status=130" interrupt.screen || fail "Ctrl+C: $(grep -a status= interrupt.screen)"
 terminal_restored interrupt
 
 play_lib_finish

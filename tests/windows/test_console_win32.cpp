@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <io.h>
@@ -70,7 +71,7 @@ void events_write(HANDLE input, const std::vector<INPUT_RECORD>& events)
 std::string keys_read()
 {
     uint8_t bytes[64];
-    const int got = console_keys_read(bytes, int(sizeof bytes));
+    const int got = console_keys_read(0, bytes, int(sizeof bytes));
     EXPECT_GE(got, 0);
     return got > 0 ? std::string(reinterpret_cast<char*>(bytes), size_t(got)) : std::string();
 }
@@ -121,18 +122,19 @@ TEST(ConsoleWin32, KeyEventsBecomeTheTerminalsBytesAndDecodeToKeys)
         key_event(VK_RIGHT, 0, true, SHIFT_PRESSED),
         key_event('Q', 'Q'),
     });
-    EXPECT_EQ(keys_read(), " n\x1b[D\x1b[C\x1b[1;2CQ");
+    const std::string bytes = keys_read();
+    EXPECT_EQ(bytes, " n\x1b[D\x1b[C\x1b[1;2CQ");
     EXPECT_EQ(keys_read(), ""); // all taken
 
-    // The same bytes through the decoder the POSIX terminal feeds.
-    const std::string bytes = " n\x1b[D\x1b[CQ";
+    // The bytes through the decoder the POSIX terminal feeds.
     TerminalKeyDecoder decoder;
     std::vector<TerminalKey> keys;
     for (const char c : bytes)
         if (const TerminalKey key = terminal_key_decode(&decoder, uint8_t(c)))
             keys.push_back(key);
     EXPECT_EQ(keys, (std::vector<TerminalKey>{TERMINAL_KEY_PAUSE, TERMINAL_KEY_NEXT, TERMINAL_KEY_BACK,
-                                              TERMINAL_KEY_FORWARD, TERMINAL_KEY_QUIT}));
+                                              TERMINAL_KEY_FORWARD, TERMINAL_KEY_FORWARD_SHORT,
+                                              TERMINAL_KEY_QUIT}));
 }
 
 TEST(ConsoleWin32, TheWaitWakesForKeysForCtrlCAndAtItsTimeout)
@@ -144,23 +146,24 @@ TEST(ConsoleWin32, TheWaitWakesForKeysForCtrlCAndAtItsTimeout)
     ASSERT_TRUE(console_stops_begin());
 
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(console_wait(50, true), 0);
+    EXPECT_EQ(console_wait(console.fd, 50), 0);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(40));
 
     events_write(console.input, {key_event('N', 'n')});
-    EXPECT_EQ(console_wait(2000, true), CONSOLE_READY_KEYS);
+    EXPECT_EQ(console_wait(console.fd, 2000), CONSOLE_READY_KEYS);
     EXPECT_EQ(keys_read(), "n");
     // Keys not asked for do not wake it.
     events_write(console.input, {key_event('N', 'n')});
-    EXPECT_EQ(console_wait(50, false), 0);
+    EXPECT_EQ(console_wait(-1, 50), 0);
     FlushConsoleInputBuffer(console.input);
 
-    const char* name = nullptr;
-    EXPECT_EQ(console_stop_take(&name), CONSOLE_STOP_NONE);
+    int number = 0;
+    EXPECT_EQ(console_stop_take(&number), CONSOLE_STOP_NONE);
     ASSERT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
-    EXPECT_EQ(console_wait(2000, true), CONSOLE_READY_STOP);
-    EXPECT_EQ(console_stop_take(&name), CONSOLE_STOP_QUIT);
-    EXPECT_STREQ(name, "Interrupt");
-    EXPECT_EQ(console_stop_take(&name), CONSOLE_STOP_NONE); // taken once
+    EXPECT_EQ(console_wait(console.fd, 2000), CONSOLE_READY_STOP);
+    EXPECT_EQ(console_stop_take(&number), CONSOLE_STOP_QUIT);
+    EXPECT_EQ(number, SIGINT); // the player exits with 128 + 2, as on POSIX
+    EXPECT_STREQ(console_stop_name(number), "Interrupt");
+    EXPECT_EQ(console_stop_take(&number), CONSOLE_STOP_NONE); // taken once
     console_stops_end();
 }

@@ -1,0 +1,275 @@
+// tarnwell-play's option table (play_options.h).
+#include "app/play_options.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+const char* const PLAY_USAGE =
+    "usage: tarnwell-play [-q] [LENGTH] [--start T] [--gain DB] FILE...\n"
+    "       tarnwell-play --render OUT.wav|- [LENGTH] [--start T] [--gain DB] [--force] FILE\n"
+    "       tarnwell-play --render -o DIR [LENGTH] [--start T] [--gain DB] [--force] FILE...\n"
+    "       tarnwell-play --info FILE...\n"
+    "       tarnwell-play --version | --help\n"
+    "LENGTH: [--frames N | --seconds T | --loops L | --loops inf] [--fade T]\n";
+
+const char* const PLAY_HELP =
+    "\n"
+    "Plays zsid tunes through the sound device, one after another, or writes them as\n"
+    "WAV files (16-bit mono PCM at 32000 Hz).\n"
+    "\n"
+    "Each tune plays once through its frames, then the next FILE follows.\n"
+    "  --loops L         play one pass and L more passes of the looped part\n"
+    "  --loops inf       play for ever (until n, q or Ctrl+C)\n"
+    "  --frames N        play N frames\n"
+    "  --seconds T       play the whole frames that cover T\n"
+    "  --start T         begin T into the tune (the length counts from there)\n"
+    "  --fade T          fade the last T out to silence\n"
+    "  --gain DB         change the level by DB decibels (-96 to 48); samples that\n"
+    "                    would leave 16 bits are held at the limit and counted\n"
+    "  -q                print nothing but errors\n"
+    "Times T are seconds (90, 1.5) or minutes and seconds (1:30, 1:02:03).\n"
+    "\n"
+    "On a terminal a status line shows position and length, a progress bar, the\n"
+    "pass and the pause; elsewhere one line per tune. Keys while playing: left and\n"
+    "right 10 s back and on, shift+left and shift+right or , and . 1 s, space\n"
+    "pauses, n next FILE, p previous FILE, h or ? lists the keys, q quits.\n"
+    "\n"
+    "  --render OUT.wav  write FILE to OUT.wav, or to standard output with -\n"
+    "  -o DIR            with --render: write each FILE to DIR/NAME.wav\n"
+    "  --force           replace WAV files that exist\n"
+    "  --info            print each FILE's strings, frames, loop frame, frame rate,\n"
+    "                    length and sample channel\n"
+    "  --version         print the version\n"
+    "  --help            show this text\n"
+    "\n"
+    "Exit status: 0 done; 1 a FILE did not play, load or render; 2 bad arguments;\n"
+    "3 no sound device could be opened (--render works without one); 128 plus the\n"
+    "signal's number when a signal ended it (130 Ctrl+C, 143 SIGTERM).\n";
+
+namespace {
+
+enum OptionId {
+    OPT_RENDER, OPT_OUT_DIR, OPT_FRAMES, OPT_SECONDS, OPT_LOOPS, OPT_FADE, OPT_START,
+    OPT_GAIN, OPT_FORCE, OPT_QUIET, OPT_INFO, OPT_VERSION, OPT_HELP,
+};
+
+struct OptionSpec {
+    const char* name;
+    const char* alias; // a second spelling, or null
+    bool takes_value;
+    OptionId id;
+};
+
+// Every option of the program.
+constexpr OptionSpec OPTIONS[] = {
+    {"--render", nullptr, true, OPT_RENDER},   {"-o", nullptr, true, OPT_OUT_DIR},
+    {"--frames", nullptr, true, OPT_FRAMES},   {"--seconds", nullptr, true, OPT_SECONDS},
+    {"--loops", nullptr, true, OPT_LOOPS},     {"--fade", nullptr, true, OPT_FADE},
+    {"--start", nullptr, true, OPT_START},     {"--gain", nullptr, true, OPT_GAIN},
+    {"--force", nullptr, false, OPT_FORCE},    {"-q", "--quiet", false, OPT_QUIET},
+    {"--info", nullptr, false, OPT_INFO},      {"--version", nullptr, false, OPT_VERSION},
+    {"--help", "-h", false, OPT_HELP},
+};
+
+const OptionSpec* option_find(const char* arg)
+{
+    for (const OptionSpec& spec : OPTIONS)
+        if (std::strcmp(arg, spec.name) == 0 || (spec.alias && std::strcmp(arg, spec.alias) == 0))
+            return &spec;
+    return nullptr;
+}
+
+std::string quoted(const char* text)
+{
+    return std::string("\"") + text + '"';
+}
+
+// A whole number of decimal digits from minimum to INT32_MAX.
+bool count_parse(const char* text, int64_t minimum, int64_t* count)
+{
+    if (!*text)
+        return false;
+    for (const char* c = text; *c; ++c)
+        if (*c < '0' || *c > '9')
+            return false;
+    errno = 0;
+    const long long value = std::strtoll(text, nullptr, 10);
+    if (errno == ERANGE || value < minimum || value > INT32_MAX)
+        return false;
+    *count = value;
+    return true;
+}
+
+// A signed decimal number of decibels within the gain's range.
+bool gain_parse(const char* text, double* gain_db)
+{
+    const bool negative = *text == '-';
+    const char* digits = (*text == '-' || *text == '+') ? text + 1 : text;
+    double value = 0;
+    if (std::strchr(digits, ':') || !play_time_parse(digits, &value))
+        return false;
+    value = negative ? -value : value;
+    if (value < PLAY_MIN_GAIN_DB || value > PLAY_MAX_GAIN_DB)
+        return false;
+    *gain_db = value;
+    return true;
+}
+
+// One option's value into options; false with *error set.
+bool option_take(const OptionSpec& spec, const char* value, PlayOptions* options, bool* seen,
+                 std::string* error)
+{
+    const std::string name = spec.name;
+    if (seen[spec.id] && spec.id != OPT_QUIET && spec.id != OPT_FORCE) {
+        *error = name + " given twice";
+        return false;
+    }
+    seen[spec.id] = true;
+    PlayLength& length = options->length;
+    switch (spec.id) {
+    case OPT_RENDER:
+        if (!*value) {
+            *error = "--render needs a file name";
+            return false;
+        }
+        options->render_out = value;
+        return true;
+    case OPT_OUT_DIR:
+        if (!*value) {
+            *error = "-o needs a folder";
+            return false;
+        }
+        options->out_dir = value;
+        return true;
+    case OPT_FRAMES:
+        if (count_parse(value, 1, &length.frames))
+            return true;
+        *error = "--frames needs a whole number from 1 to 2147483647, not " + quoted(value);
+        return false;
+    case OPT_LOOPS:
+        if (std::strcmp(value, "inf") == 0) {
+            length.loops = PLAY_LOOPS_FOREVER;
+            return true;
+        }
+        if (count_parse(value, 0, &length.loops))
+            return true;
+        *error = "--loops needs a whole number from 0 to 2147483647 or inf, not " + quoted(value);
+        return false;
+    case OPT_SECONDS:
+    case OPT_FADE:
+    case OPT_START: {
+        double seconds = 0;
+        const bool above_zero = spec.id != OPT_START;
+        if (!play_time_parse(value, &seconds) || (above_zero && seconds <= 0)) {
+            *error = name + " needs a time " + (above_zero ? "above 0" : "from 0") +
+                     " and at most 1000000 seconds (S or M:SS), not " + quoted(value);
+            return false;
+        }
+        (spec.id == OPT_SECONDS ? length.seconds : spec.id == OPT_FADE ? length.fade : length.start) = seconds;
+        return true;
+    }
+    case OPT_GAIN:
+        if (gain_parse(value, &length.gain_db))
+            return true;
+        *error = "--gain needs a number of decibels from -96 to 48, not " + quoted(value);
+        return false;
+    case OPT_FORCE:
+        options->force = true;
+        return true;
+    case OPT_QUIET:
+        options->quiet = true;
+        return true;
+    case OPT_INFO:
+        options->mode = PLAY_MODE_INFO;
+        return true;
+    case OPT_VERSION:
+        options->mode = PLAY_MODE_VERSION;
+        return true;
+    case OPT_HELP:
+        options->mode = PLAY_MODE_HELP;
+        return true;
+    }
+    return true;
+}
+
+} // namespace
+
+bool play_options_parse(int argc, char** argv, PlayOptions* options, std::string* error)
+{
+    bool seen[OPT_HELP + 1] = {};
+    bool files_only = false;
+    bool render = false;
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (files_only || arg[0] != '-' || arg[1] == '\0') {
+            options->files.push_back(arg);
+            continue;
+        }
+        if (std::strcmp(arg, "--") == 0) {
+            files_only = true;
+            continue;
+        }
+        const OptionSpec* spec = option_find(arg);
+        if (!spec) {
+            *error = std::string("unknown option ") + arg;
+            return false;
+        }
+        const char* value = "";
+        if (spec->id == OPT_RENDER) {
+            render = true;
+            // --render -o DIR: the files go to DIR, --render itself takes no name.
+            if (i + 1 < argc && std::strcmp(argv[i + 1], "-o") == 0)
+                continue;
+        }
+        if (spec->takes_value) {
+            if (i + 1 >= argc) {
+                *error = std::string(spec->name) + " needs a value";
+                return false;
+            }
+            value = argv[++i];
+        }
+        if (!option_take(*spec, value, options, seen, error))
+            return false;
+    }
+    if (options->mode == PLAY_MODE_HELP || options->mode == PLAY_MODE_VERSION)
+        return true;
+    const PlayLength& length = options->length;
+    const int lengths = (length.frames >= 0) + (length.seconds >= 0) + (length.loops != -1);
+    if (lengths > 1) {
+        *error = "--frames, --seconds and --loops cannot be used together";
+        return false;
+    }
+    if (render) {
+        if (options->mode == PLAY_MODE_INFO) {
+            *error = "--render and --info cannot be used together";
+            return false;
+        }
+        options->mode = PLAY_MODE_RENDER;
+        if (!options->out_dir.empty() && !options->render_out.empty()) {
+            *error = "--render takes OUT.wav or -o DIR, not both";
+            return false;
+        }
+        if (options->out_dir.empty() && options->render_out.empty()) {
+            *error = "--render OUT.wav is missing";
+            return false;
+        }
+        if (length.loops == PLAY_LOOPS_FOREVER) {
+            *error = "--loops inf cannot be rendered";
+            return false;
+        }
+    } else if (!options->out_dir.empty()) {
+        *error = "-o goes with --render";
+        return false;
+    }
+    if (options->files.empty()) {
+        *error = options->mode == PLAY_MODE_RENDER ? "no FILE to render" : "no FILE to play";
+        return false;
+    }
+    if (options->mode == PLAY_MODE_RENDER && options->out_dir.empty() && options->files.size() > 1) {
+        *error = "--render OUT.wav takes one FILE; use -o DIR for several";
+        return false;
+    }
+    return true;
+}

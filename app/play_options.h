@@ -1,0 +1,34 @@
+// tarnwell-play's command line: every option of the program in one table, parsed
+// in one place, for the player, the renderer and --info alike.
+#pragma once
+
+#include "app/play_length.h"
+
+#include <string>
+#include <vector>
+
+enum PlayMode : int {
+    PLAY_MODE_PLAY = 0, // play FILE... through the sound device
+    PLAY_MODE_RENDER,   // --render: write FILE... as WAV
+    PLAY_MODE_INFO,     // --info: print what each FILE holds
+    PLAY_MODE_VERSION,  // --version
+    PLAY_MODE_HELP,     // --help, -h
+};
+
+struct PlayOptions {
+    PlayMode mode = PLAY_MODE_PLAY;
+    std::vector<std::string> files;
+    std::string render_out; // --render OUT.wav, or "-" for standard output
+    std::string out_dir;    // -o DIR: one WAV per FILE in DIR
+    PlayLength length;
+    bool force = false;     // --force: replace existing WAV files
+    bool quiet = false;     // -q: nothing but errors
+};
+
+// Parses argv[1 ..]; on a usage error puts what was wrong in *error (without the
+// program's name) and returns false.
+bool play_options_parse(int argc, char** argv, PlayOptions* options, std::string* error);
+
+// The program's usage lines and its whole --help text.
+extern const char* const PLAY_USAGE;
+extern const char* const PLAY_HELP;

@@ -1,0 +1,53 @@
+#include "app/terminal_info.h"
+
+#include "app/play_length.h"
+#include "app/terminal_tune.h"
+#include "engine/engine.h"
+#include "tune/tune_text.h"
+
+#include <cstdio>
+
+int terminal_info_main(const PlayOptions& options)
+{
+    int status = 0;
+    bool first = true;
+    for (const std::string& path : options.files) {
+        TerminalTune tune;
+        std::string why;
+        if (!terminal_tune_open(&tune, path.c_str(), &why)) {
+            std::fprintf(stderr, "tarnwell-play: %s: %s\n", path.c_str(), why.c_str());
+            status = 1;
+            continue;
+        }
+        const TuneTimeline& timeline = tune.timeline;
+        const TuneInfo* info = engine_tune_info(tune.engine);
+        const int32_t n = timeline.frame_count;
+        const int32_t loop_start = timeline.loop_frame < n ? timeline.loop_frame : 0;
+        char pass[32];
+        char loop[32];
+        play_time_format(timeline_frame_start_ms(timeline, n), pass, sizeof pass);
+        play_time_format(timeline_frame_start_ms(timeline, n - loop_start), loop, sizeof loop);
+        const double rate = double(SAMPLE_RATE) / timeline.samples_per_frame;
+        if (!first)
+            std::printf("\n");
+        first = false;
+        std::printf("File:       %s\n"
+                    "Title:      %s\n"
+                    "Composer:   %s\n"
+                    "Copyright:  %s\n"
+                    "Frames:     %d\n"
+                    "Loop frame: %d%s\n"
+                    "Frame rate: %.2f Hz (%d samples a frame)\n"
+                    "Length:     %s a pass (%.2f s), the looped part %s (%.2f s)\n"
+                    "Samples:    %s\n",
+                    path.c_str(), tune_text_to_utf8(info->title).c_str(),
+                    tune_text_to_utf8(info->composer).c_str(), tune_text_to_utf8(info->copyright).c_str(),
+                    int(n), int(timeline.loop_frame),
+                    timeline.loop_frame < n ? "" : " (past the end: loops to frame 0)", rate,
+                    int(timeline.samples_per_frame), pass, double(n) * timeline.samples_per_frame / SAMPLE_RATE,
+                    loop, double(n - loop_start) * timeline.samples_per_frame / SAMPLE_RATE,
+                    tune.engine->has_samples ? "yes, a sample channel" : "no sample channel");
+        terminal_tune_close(&tune);
+    }
+    return status;
+}

@@ -1,0 +1,124 @@
+// Tune files for the terminal tools (terminal_tune.h).
+#include "app/terminal_tune.h"
+
+#include "engine/engine.h"
+#include "tune/zsid.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+// The whole file into a malloc'd buffer; false with the system's reason.
+bool file_read(const char* path, uint8_t** bytes_out, size_t* size_out, std::string* why)
+{
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) {
+        *why = "is a directory";
+        return false;
+    }
+    errno = 0;
+    FILE* file = std::fopen(path, "rb");
+    if (!file) {
+        *why = std::strerror(errno ? errno : EIO);
+        return false;
+    }
+    size_t capacity = 1 << 16;
+    size_t size = 0;
+    uint8_t* bytes = static_cast<uint8_t*>(std::malloc(capacity));
+    for (;;) {
+        if (!bytes) {
+            std::fclose(file);
+            *why = "out of memory";
+            return false;
+        }
+        size += std::fread(bytes + size, 1, capacity - size, file);
+        if (size < capacity)
+            break;
+        if (capacity >= (size_t(1) << 31)) {
+            std::free(bytes);
+            std::fclose(file);
+            *why = zsid_result_text(ZSID_FILE_TOO_LARGE);
+            return false;
+        }
+        capacity *= 2;
+        uint8_t* grown = static_cast<uint8_t*>(std::realloc(bytes, capacity));
+        if (!grown)
+            std::free(bytes);
+        bytes = grown;
+    }
+    const bool failed = std::ferror(file) != 0;
+    const int read_errno = errno;
+    std::fclose(file);
+    if (failed) {
+        std::free(bytes);
+        *why = std::strerror(read_errno ? read_errno : EIO);
+        return false;
+    }
+    if (size == 0) {
+        std::free(bytes);
+        *why = "the file is empty";
+        return false;
+    }
+    *bytes_out = bytes;
+    *size_out = size;
+    return true;
+}
+
+// A zlib stream begins with two bytes whose method is deflate (8) and whose 16-bit
+// value is a multiple of 31.
+bool zlib_header(const uint8_t* raw, size_t size)
+{
+    return size >= 6 && (raw[4] & 0x0F) == 8 && ((raw[4] << 8) | raw[5]) % 31 == 0;
+}
+
+} // namespace
+
+bool terminal_tune_open(TerminalTune* tune, const char* path, std::string* why)
+{
+    terminal_tune_close(tune);
+    uint8_t* raw = nullptr;
+    size_t raw_size = 0;
+    if (!file_read(path, &raw, &raw_size, why))
+        return false;
+    SidEngine* engine = engine_alloc();
+    int frame_count = 0;
+    int samples_per_frame = 0;
+    const int result = engine ? zsid_open(engine, raw, raw_size, &frame_count, &samples_per_frame)
+                              : ZSID_NO_MEMORY;
+    if (result != ZSID_OK) {
+        const bool not_a_tune = result == ZSID_TOO_SHORT || result == ZSID_BAD_SIZE ||
+                                result == ZSID_BAD_MAGIC ||
+                                (result == ZSID_BAD_STREAM && !zlib_header(raw, raw_size));
+        *why = not_a_tune ? "not a zsid tune" : zsid_result_text(result);
+        engine_free(engine);
+        std::free(raw);
+        return false;
+    }
+    tune->path = path;
+    tune->raw = raw;
+    tune->raw_size = raw_size;
+    tune->engine = engine;
+    tune->timeline.frame_count = frame_count;
+    tune->timeline.loop_frame = engine->loop_frame;
+    tune->timeline.samples_per_frame = samples_per_frame;
+    return true;
+}
+
+void terminal_tune_close(TerminalTune* tune)
+{
+    engine_free(tune->engine);
+    std::free(tune->raw);
+    *tune = TerminalTune{};
+}
+
+void terminal_tune_move(TerminalTune* to, TerminalTune* from)
+{
+    terminal_tune_close(to);
+    *to = *from;
+    *from = TerminalTune{};
+}

@@ -1,0 +1,40 @@
+// One tune file for the terminal tools, read, checked and loaded: the one place
+// where a path becomes a loaded engine, before any sound device is touched, so a
+// bad file costs a file read, not a device opening.
+//
+// The checks, each with its own reason: the file exists and is a file, not a
+// folder; it can be opened and read (the system's own reason otherwise, such as
+// "Permission denied"); it is not empty; it is a zsid tune at all ("not a zsid
+// tune": too short for a size, a size no tune declares, no zlib stream, or an
+// image without the magic); and the loader accepts it (zsid_result_text says why
+// not). Loaded from memory, so the loader's message box for the desktop is not
+// shown.
+//
+// Main thread only.
+#pragma once
+
+#include "app/terminal_clock.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+struct SidEngine;
+
+struct TerminalTune {
+    std::string path;
+    uint8_t* raw = nullptr;     // the file's bytes (malloc'd), kept for the seek table
+    size_t raw_size = 0;
+    SidEngine* engine = nullptr; // loaded, cursors at frame 0
+    TuneTimeline timeline;
+};
+
+// Reads and loads path into tune (closing what it held). False with the reason
+// in *why and nothing held.
+bool terminal_tune_open(TerminalTune* tune, const char* path, std::string* why);
+
+// Frees the engine and the bytes; does nothing on an empty record.
+void terminal_tune_close(TerminalTune* tune);
+
+// Hands the tune from one record to another, leaving from empty.
+void terminal_tune_move(TerminalTune* to, TerminalTune* from);

@@ -1,0 +1,103 @@
+// tarnwell-play's command line: what each mode takes, and what it refuses with
+// which reason.
+#include "app/play_options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Parses a command line given as one string of words (argv[0] added).
+bool parse(const std::string& line, PlayOptions* options, std::string* error)
+{
+    std::vector<std::string> words{"tarnwell-play"};
+    size_t at = 0;
+    while (at < line.size()) {
+        const size_t end = line.find(' ', at);
+        words.push_back(line.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        at = end == std::string::npos ? line.size() : end + 1;
+    }
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    return play_options_parse(int(argv.size()), argv.data(), options, error);
+}
+
+TEST(PlayOptions, EachModeTakesItsOptions)
+{
+    PlayOptions options;
+    std::string error;
+    ASSERT_TRUE(parse("--render o.wav --loops 2 --fade 1.5 t.zsid", &options, &error)) << error;
+    EXPECT_EQ(options.mode, PLAY_MODE_RENDER);
+    EXPECT_EQ(options.render_out, "o.wav");
+    EXPECT_EQ(options.length.loops, 2);
+    EXPECT_EQ(options.length.fade, 1.5);
+    EXPECT_EQ(options.length.frames, -1);
+
+    options = PlayOptions{};
+    ASSERT_TRUE(parse("--render -o out a.zsid b.zsid --gain -3.5 --start 1:30", &options, &error)) << error;
+    EXPECT_EQ(options.mode, PLAY_MODE_RENDER);
+    EXPECT_EQ(options.out_dir, "out");
+    EXPECT_TRUE(options.render_out.empty());
+    EXPECT_EQ(options.files, (std::vector<std::string>{"a.zsid", "b.zsid"}));
+    EXPECT_EQ(options.length.gain_db, -3.5);
+    EXPECT_EQ(options.length.start, 90);
+
+    options = PlayOptions{};
+    ASSERT_TRUE(parse("--render - t.zsid", &options, &error)) << error;
+    EXPECT_EQ(options.render_out, "-");
+
+    options = PlayOptions{};
+    ASSERT_TRUE(parse("-q --loops inf a.zsid -- -b.zsid", &options, &error)) << error;
+    EXPECT_EQ(options.mode, PLAY_MODE_PLAY);
+    EXPECT_TRUE(options.quiet);
+    EXPECT_EQ(options.length.loops, PLAY_LOOPS_FOREVER);
+    EXPECT_EQ(options.files, (std::vector<std::string>{"a.zsid", "-b.zsid"}));
+
+    options = PlayOptions{};
+    ASSERT_TRUE(parse("--info a.zsid b.zsid", &options, &error)) << error;
+    EXPECT_EQ(options.mode, PLAY_MODE_INFO);
+    options = PlayOptions{};
+    ASSERT_TRUE(parse("--version", &options, &error)) << error;
+    EXPECT_EQ(options.mode, PLAY_MODE_VERSION);
+}
+
+TEST(PlayOptions, WhatMakesNoSenseIsRefusedWithTheReason)
+{
+    const struct {
+        const char* line;
+        const char* error;
+    } refused[] = {
+        {"--render o.wav --loops -1 t.zsid", "--loops needs a whole number from 0 to 2147483647 or inf, not \"-1\""},
+        {"--render o.wav --loops 1.5 t.zsid", "--loops needs a whole number from 0 to 2147483647 or inf, not \"1.5\""},
+        {"--render o.wav --loops 1 --loops 2 t.zsid", "--loops given twice"},
+        {"--render o.wav --fade 0 t.zsid", "--fade needs a time above 0 and at most 1000000 seconds (S or M:SS), not \"0\""},
+        {"--render o.wav --fade inf t.zsid", "--fade needs a time above 0 and at most 1000000 seconds (S or M:SS), not \"inf\""},
+        {"--seconds 1:60 t.zsid", "--seconds needs a time above 0 and at most 1000000 seconds (S or M:SS), not \"1:60\""},
+        {"--start -1 t.zsid", "--start needs a time from 0 and at most 1000000 seconds (S or M:SS), not \"-1\""},
+        {"--gain 49 t.zsid", "--gain needs a number of decibels from -96 to 48, not \"49\""},
+        {"--gain 1:00 t.zsid", "--gain needs a number of decibels from -96 to 48, not \"1:00\""},
+        {"--render o.wav --fade 1 --fade 2 t.zsid", "--fade given twice"},
+        {"--render o.wav --fade", "--fade needs a value"},
+        {"--render o.wav --loops 1 --frames 9 t.zsid", "--frames, --seconds and --loops cannot be used together"},
+        {"--render o.wav --seconds 2 --loops 1 t.zsid", "--frames, --seconds and --loops cannot be used together"},
+        {"--render o.wav --loops inf t.zsid", "--loops inf cannot be rendered"},
+        {"--render o.wav a.zsid b.zsid", "--render OUT.wav takes one FILE; use -o DIR for several"},
+        {"--render o.wav -o d a.zsid", "--render takes OUT.wav or -o DIR, not both"},
+        {"-o d a.zsid", "-o goes with --render"},
+        {"--render", "--render needs a value"},
+        {"--render o.wav", "no FILE to render"},
+        {"--loud t.zsid", "unknown option --loud"},
+        {"", "no FILE to play"},
+    };
+    for (const auto& c : refused) {
+        PlayOptions ignored;
+        std::string error;
+        EXPECT_FALSE(parse(c.line, &ignored, &error)) << c.line;
+        EXPECT_EQ(error, c.error) << c.line;
+    }
+}
+
+} // namespace
