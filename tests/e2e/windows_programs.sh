@@ -2,10 +2,11 @@
 # The Windows programs under Wine against the Linux build of the same sources:
 # tarnwell-play.exe --render of every example tune, and of a faded excerpt, byte
 # for byte as the Linux tarnwell-play writes it; the render's file handling through
-# the Windows calls (an existing file refused without --force and kept, replaced
-# with it, no temporary file left behind); zsid.exe's info, unpack and pack equal
-# to the Linux zsid's, pack replacing an existing file; the terminal player's
-# usage error and its exit when no sound device opens.
+# the Windows calls (standard output in binary mode, an existing file refused
+# without --force and kept, replaced with it, no temporary file left behind);
+# zsid.exe's info, unpack and pack equal to the Linux zsid's, pack replacing an
+# existing file; the terminal player's --info, its refusals and its exit when no
+# sound device opens.
 # usage: windows_programs.sh BUILD_WINDOWS SOURCE_DIR LINUX_BUILD
 set -uo pipefail
 build=$(cd "$1" && pwd)
@@ -54,6 +55,12 @@ demo=$source_dir/examples/demo.zsid
 win 0 "faded render" tarnwell-play --render "$work/fade-windows.wav" --seconds 3 --fade 1 "$demo"
 same "$work/fade-linux.wav" "$work/fade-windows.wav" "faded render"
 
+# To standard output: the same bytes (the C library's text mode would make each
+# LF byte CR LF).
+wine "$build/tarnwell-play.exe" --render - "$demo" >"$work/stdout.wav" 2>/dev/null </dev/null ||
+  fail "render to standard output: exit status $?"
+same "$work/demo-linux.wav" "$work/stdout.wav" "render to standard output"
+
 # An existing file: refused and kept without --force, replaced with it.
 cp "$work/fade-windows.wav" "$work/kept.wav"
 win 1 "render onto an existing file" tarnwell-play --render "$work/fade-windows.wav" "$demo"
@@ -88,8 +95,14 @@ same "$work/bad-linux.txt" "$work/err" "zsid info of a bad file, stderr"
 leftovers=$(ls -A "$work" | grep '\.part$')
 [ -z "$leftovers" ] || fail "temporary files left behind by zsid: $leftovers"
 
-# The terminal player: a bad argument, and no sound device (no sound server to
-# reach): the reason and exit status 3.
+# The terminal player: --info as on Linux; a bad argument; a file that is no tune
+# (exit 1 before any sound device is asked for); no sound device (no sound server
+# to reach): the reason and exit status 3.
+"$host/tarnwell-play" --info "$demo" >"$work/play-info-linux.txt"
+win 0 "tarnwell-play --info" tarnwell-play --info "$demo"
+same "$work/play-info-linux.txt" "$work/out" "tarnwell-play --info"
+win 1 "tarnwell-play of a bad file" tarnwell-play --seconds 1 "$work/bad.zsid"
+err_has "not a zsid tune" "tarnwell-play of a bad file"
 win 2 "tarnwell-play without a FILE" tarnwell-play
 err_has "no FILE to play" "tarnwell-play without a FILE"
 PULSE_SERVER=unix:$work/no-server win 3 "tarnwell-play without sound" tarnwell-play --seconds 1 "$demo"
