@@ -54,7 +54,7 @@ struct PlaybackTest : ::testing::Test {
         terminal_playback_close(&playback);
         EXPECT_EQ(sound_test_live_devices(), 0);
         EXPECT_EQ(sound_test_live_buffers(), 0);
-        sound_api_use_sdl();
+        sound_api_use_system();
     }
 
     // A stream has just started: waits until its first refill is done, so that
