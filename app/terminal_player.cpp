@@ -18,17 +18,15 @@
 #include "app/terminal_status.h"
 #include "audio/sound_api.h"
 #include "engine/engine.h"
+#include "platform/console.h"
+#include "platform/files.h"
 #include "tune/zsid.h"
 
 #include <cerrno>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <poll.h>
-#include <sys/signalfd.h>
-#include <unistd.h>
 #include <vector>
 
 const char* const TERMINAL_PLAYER_USAGE = "usage: tarnwell-play [--seconds S] FILE...\n";
@@ -39,6 +37,7 @@ constexpr const char* PROGRAM = "tarnwell-play";
 constexpr double MAX_SECONDS = 1e6;
 constexpr int64_t SEEK_STEP_MS = 10000;   // the arrow keys move 10 seconds
 constexpr uint32_t REDRAW_PERIOD_MS = 100; // a rewritten time line follows the frames
+constexpr int STDIN_FD = 0;
 
 struct PlayerOptions {
     std::vector<const char*> tune_paths;
@@ -98,19 +97,18 @@ enum TuneEnd {
 
 struct Session {
     PlayerOptions options;
-    int signal_fd = -1;
     bool keys_wanted = false; // stdin was the foreground terminal at the start
     bool keys_on = false;     // raw mode is on and stdin is polled
     TerminalKeyDecoder decoder;
     TerminalStatus status;
     TerminalPlayback playback;
-    int quit_signal = 0;      // the signal that ended the session, if one did
+    const char* quit_signal = nullptr; // what ended the session, if a stop request did
 };
 
 void keys_start(Session* session)
 {
-    session->keys_on = session->keys_wanted && terminal_keys_available(STDIN_FILENO) &&
-                       terminal_keys_raw_begin(STDIN_FILENO);
+    session->keys_on = session->keys_wanted && terminal_keys_available(STDIN_FD) &&
+                       terminal_keys_raw_begin(STDIN_FD);
     session->decoder = TerminalKeyDecoder{};
 }
 
@@ -157,7 +155,7 @@ void suspend(Session* session)
     terminal_playback_pause(&playback);
     terminal_status_end(&session->status);
     keys_stop(session);
-    kill(getpid(), SIGSTOP);
+    console_suspend();
     keys_start(session);
     if (was_playing)
         terminal_playback_resume(&playback);
@@ -167,17 +165,16 @@ void suspend(Session* session)
 // Takes every signal that has arrived. Returns true when one says quit.
 bool signals_take(Session* session)
 {
-    signalfd_siginfo info;
-    while (read(session->signal_fd, &info, sizeof info) == ssize_t(sizeof info)) {
-        const int signal_number = int(info.ssi_signo);
-        if (signal_number == SIGTSTP) {
+    const char* name = nullptr;
+    for (ConsoleStop stop; (stop = console_stop_take(&name)) != CONSOLE_STOP_NONE;) {
+        if (stop == CONSOLE_STOP_SUSPEND) {
             suspend(session);
-        } else if (signal_number == SIGCONT) {
+        } else if (stop == CONSOLE_STOP_CONTINUE) {
             // Continued by fg after bg, or by someone else: the keys, if they are ours now.
             if (session->keys_wanted && !session->keys_on)
                 keys_start(session);
         } else {
-            session->quit_signal = signal_number;
+            session->quit_signal = name;
             return true;
         }
     }
@@ -189,15 +186,14 @@ bool signals_take(Session* session)
 int keys_take(Session* session)
 {
     uint8_t bytes[64];
-    const ssize_t got = read(STDIN_FILENO, bytes, sizeof bytes);
+    const int got = console_keys_read(bytes, int(sizeof bytes));
     if (got <= 0) {
-        if (got < 0 && (errno == EINTR || errno == EAGAIN))
-            return -1;
-        keys_stop(session); // the terminal has gone: play on without keys
+        if (got < 0)
+            keys_stop(session); // the terminal has gone: play on without keys
         return -1;
     }
     TerminalPlayback& playback = session->playback;
-    for (ssize_t i = 0; i < got; ++i) {
+    for (int i = 0; i < got; ++i) {
         const TerminalKey key = terminal_key_decode(&session->decoder, bytes[i]);
         switch (key) {
         case TERMINAL_KEY_PAUSE:
@@ -232,7 +228,7 @@ int keys_take(Session* session)
 TuneEnd tune_run(Session* session)
 {
     TerminalPlayback& playback = session->playback;
-    terminal_status_begin(&session->status, stdout, isatty(STDOUT_FILENO) == 1);
+    terminal_status_begin(&session->status, stdout, file_is_terminal(stdout));
     for (;;) {
         status_show(session, false);
         const uint32_t position = terminal_playback_position_ms(&playback);
@@ -250,18 +246,17 @@ TuneEnd tune_run(Session* session)
                 wait = limit - listened;
             timeout = int(wait);
         }
-        pollfd fds[2] = {{session->signal_fd, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
-        const int ready = poll(fds, session->keys_on ? 2 : 1, timeout);
-        if (ready < 0 && errno != EINTR) {
+        const int ready = console_wait(timeout, session->keys_on);
+        if (ready < 0) {
             std::fprintf(stderr, "%s: cannot wait for keys and signals: %s\n", PROGRAM,
                          std::strerror(errno));
             return TUNE_BROKEN;
         }
         if (ready <= 0)
             continue;
-        if ((fds[0].revents & POLLIN) && signals_take(session))
+        if ((ready & CONSOLE_READY_STOP) && signals_take(session))
             return TUNE_QUIT;
-        if (session->keys_on && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
+        if (session->keys_on && (ready & CONSOLE_READY_KEYS)) {
             const int end = keys_take(session);
             if (end >= 0)
                 return TuneEnd(end);
@@ -307,17 +302,11 @@ int terminal_player_main(int argc, char** argv)
     if (!options_parse(argc, argv, &session.options))
         return TERMINAL_PLAYER_BAD_USAGE;
 
-    sigset_t signals;
-    sigemptyset(&signals);
-    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT})
-        sigaddset(&signals, signal_number);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    session.signal_fd = signalfd(-1, &signals, SFD_NONBLOCK | SFD_CLOEXEC);
-    if (session.signal_fd < 0) {
+    if (!console_stops_begin()) {
         std::fprintf(stderr, "%s: cannot receive signals: %s\n", PROGRAM, std::strerror(errno));
         return TERMINAL_PLAYER_FAILED;
     }
-    session.keys_wanted = terminal_keys_available(STDIN_FILENO);
+    session.keys_wanted = terminal_keys_available(STDIN_FD);
     keys_start(&session);
 
     int status = TERMINAL_PLAYER_OK;
@@ -337,8 +326,8 @@ int terminal_player_main(int argc, char** argv)
             break;
     }
     keys_stop(&session);
-    close(session.signal_fd);
+    console_stops_end();
     if (session.quit_signal)
-        std::printf("Stopped (%s)\n", strsignal(session.quit_signal));
+        std::printf("Stopped (%s)\n", session.quit_signal);
     return status;
 }

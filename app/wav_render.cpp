@@ -3,6 +3,8 @@
 #include "engine/engine.h"
 #include "engine/tables.h"
 #include "platform/byte_order.h"
+#include "platform/files.h"
+#include "platform/interrupt.h"
 #include "tune/zsid.h"
 
 #include <cerrno>
@@ -13,9 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
-#include <unistd.h>
 #include <vector>
 
 const char* const WAV_RENDER_USAGE =
@@ -76,47 +76,27 @@ int64_t seconds_to_samples(double seconds)
     return int64_t(std::ceil(seconds * SAMPLE_RATE - 1e-6));
 }
 
-// ---- the temporary file and the signals that must not leave it behind ----
+// ---- the temporary file and the stops that must not leave it behind ----
 
-// Written before the file exists and read by the signal handler: a fixed buffer,
-// so the handler needs nothing but unlink.
+// Written before the file exists and read by the stop handler: a fixed buffer,
+// so the handler needs nothing but file_remove_now.
 char temp_path[PATH_MAX];
 volatile sig_atomic_t temp_exists = 0;
 
-extern "C" void remove_temp_and_die(int signal_number)
+void remove_temp_on_stop()
 {
     if (temp_exists)
-        unlink(temp_path);
-    std::signal(signal_number, SIG_DFL);
-    std::raise(signal_number);
+        file_remove_now(temp_path);
 }
 
-constexpr int CLEANUP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
-
 struct SignalGuard {
-    struct sigaction previous[3];
-    SignalGuard()
-    {
-        struct sigaction action {};
-        action.sa_handler = remove_temp_and_die;
-        sigemptyset(&action.sa_mask);
-        for (int i = 0; i < 3; ++i) {
-            sigaction(CLEANUP_SIGNALS[i], nullptr, &previous[i]);
-            // A signal ignored by whoever started us (nohup) stays ignored.
-            if (previous[i].sa_handler != SIG_IGN)
-                sigaction(CLEANUP_SIGNALS[i], &action, nullptr);
-        }
-    }
-    ~SignalGuard()
-    {
-        for (int i = 0; i < 3; ++i)
-            sigaction(CLEANUP_SIGNALS[i], &previous[i], nullptr);
-    }
+    SignalGuard() { interrupt_cleanup_begin(remove_temp_on_stop); }
+    ~SignalGuard() { interrupt_cleanup_end(); }
 };
 
 // Creates a fresh file next to out_path (same folder, so the final rename is atomic)
-// and returns its descriptor, or -1 with errno set.
-int temp_create(const std::string& out_path)
+// and returns it, or null with errno set.
+FILE* temp_create(const std::string& out_path)
 {
     const std::filesystem::path out(out_path);
     std::filesystem::path folder = out.parent_path();
@@ -127,26 +107,26 @@ int temp_create(const std::string& out_path)
     const std::string stem = (folder / hidden_name).string();
     for (int attempt = 0; attempt < 100; ++attempt) {
         const int n = std::snprintf(temp_path, sizeof temp_path, "%s.%ld-%d.part", stem.c_str(),
-                                    long(getpid()), attempt);
+                                    process_id(), attempt);
         if (n < 0 || size_t(n) >= sizeof temp_path) {
             errno = ENAMETOOLONG;
-            return -1;
+            return nullptr;
         }
-        const int fd = open(temp_path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
+        FILE* file = file_create_new(temp_path);
+        if (file) {
             temp_exists = 1;
-            return fd;
+            return file;
         }
         if (errno != EEXIST)
-            return -1;
+            return nullptr;
     }
-    return -1;
+    return nullptr;
 }
 
 void temp_remove()
 {
     if (temp_exists) {
-        unlink(temp_path);
+        file_remove_now(temp_path);
         temp_exists = 0;
     }
 }
@@ -155,20 +135,10 @@ void temp_remove()
 // EEXIST returned.
 bool temp_publish(const std::string& out_path, bool force)
 {
-    if (force) {
-        if (std::rename(temp_path, out_path.c_str()) != 0)
-            return false;
-    } else if (renameat2(AT_FDCWD, temp_path, AT_FDCWD, out_path.c_str(), RENAME_NOREPLACE) != 0) {
-        if (errno != EINVAL && errno != ENOSYS)
-            return false;
-        // A file system without the no-replace rename: check, then rename.
-        if (access(out_path.c_str(), F_OK) == 0) {
-            errno = EEXIST;
-            return false;
-        }
-        if (std::rename(temp_path, out_path.c_str()) != 0)
-            return false;
-    }
+    const bool moved = force ? file_rename_replace(temp_path, out_path.c_str())
+                             : file_rename_new(temp_path, out_path.c_str());
+    if (!moved)
+        return false;
     temp_exists = 0;
     return true;
 }
@@ -223,14 +193,9 @@ struct Progress {
 
 // Renders total frames of a loaded engine into the open temporary file, the last
 // fade_samples of them faded out; false with errno set when a write fails.
-bool render_frames(SidEngine* engine, int fd, int64_t total, int64_t fade_samples,
+bool render_frames(SidEngine* engine, FILE* file, int64_t total, int64_t fade_samples,
                    const std::string& out_path)
 {
-    FILE* file = fdopen(fd, "wb");
-    if (!file) {
-        close(fd);
-        return false;
-    }
     const int32_t count = engine->samples_per_frame;
     const uint64_t data_bytes = uint64_t(total) * uint64_t(count) * 2;
     uint8_t header[WAV_HEADER_BYTES];
@@ -241,7 +206,7 @@ bool render_frames(SidEngine* engine, int fd, int64_t total, int64_t fade_sample
     std::vector<int16_t> samples(static_cast<size_t>(count));
     std::vector<uint8_t> bytes(size_t(count) * 2);
     const int64_t total_samples = total * count;
-    Progress progress(isatty(STDERR_FILENO) == 1);
+    Progress progress(file_is_terminal(stderr));
     for (int64_t frame = 0; ok && frame < total; ++frame) {
         std::memcpy(samples.data(), engine_render_frame(engine), samples.size() * 2);
         wav_render_fade(samples.data(), count, frame * count, total_samples, fade_samples);
@@ -252,7 +217,7 @@ bool render_frames(SidEngine* engine, int fd, int64_t total, int64_t fade_sample
     }
     progress.finish();
     int saved_errno = errno;
-    if (ok && (std::fflush(file) != 0 || fsync(fileno(file)) != 0)) {
+    if (ok && !file_sync(file)) {
         ok = false;
         saved_errno = errno;
     }
@@ -271,12 +236,12 @@ int render_to_file(const WavRenderOptions& options, SidEngine* engine, int64_t t
     const int64_t fade_samples = wav_render_fade_samples(options.fade);
     const char* out = options.out_path.c_str();
     SignalGuard guard;
-    const int fd = temp_create(options.out_path);
-    if (fd < 0) {
+    FILE* file = temp_create(options.out_path);
+    if (!file) {
         std::fprintf(stderr, "%s: cannot create a file next to %s: %s\n", PROGRAM, out, std::strerror(errno));
         return WAV_RENDER_FAILED;
     }
-    if (!render_frames(engine, fd, total, fade_samples, options.out_path)) {
+    if (!render_frames(engine, file, total, fade_samples, options.out_path)) {
         std::fprintf(stderr, "%s: cannot write %s: %s\n", PROGRAM, out, std::strerror(errno));
         temp_remove();
         return WAV_RENDER_FAILED;
@@ -428,7 +393,8 @@ void wav_render_fade(int16_t* samples, int32_t count, int64_t first, int64_t tot
 int wav_render_run(const WavRenderOptions& options)
 {
     const char* out = options.out_path.c_str();
-    if (!options.force && access(out, F_OK) == 0) {
+    std::error_code unknown;
+    if (!options.force && std::filesystem::exists(options.out_path, unknown)) {
         std::fprintf(stderr, "%s: %s already exists; use --force to replace it\n", PROGRAM, out);
         return WAV_RENDER_FAILED;
     }

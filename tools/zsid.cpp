@@ -6,6 +6,7 @@
 // beside the target and renamed into place only when all of it has been written:
 // a refused input leaves nothing behind.
 #include "engine/engine.h"
+#include "platform/files.h"
 #include "tune/zsid.h"
 #include "tune/zsid_csv.h"
 #include "tune/zsid_writer.h"
@@ -16,8 +17,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -66,23 +65,15 @@ bool file_read(const std::string& path, std::vector<uint8_t>* bytes, std::string
 // Writes bytes to path through a temporary file in the same folder.
 bool file_write(const std::string& path, const void* bytes, size_t size, std::string* why)
 {
-    std::string temp = path + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0) {
+    std::string temp;
+    FILE* file = file_create_beside(path, &temp);
+    if (!file) {
         *why = std::string("cannot write: ") + std::strerror(errno);
         return false;
     }
-    // mkstemp makes the file private; give it the mode a plain fopen would have.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    FILE* file = fdopen(fd, "wb");
-    bool ok = file && std::fwrite(bytes, 1, size, file) == size;
-    if (file)
-        ok = std::fclose(file) == 0 && ok;
-    else
-        close(fd);
-    if (ok && std::rename(temp.c_str(), path.c_str()) != 0)
+    bool ok = std::fwrite(bytes, 1, size, file) == size;
+    ok = std::fclose(file) == 0 && ok;
+    if (ok && !file_rename_replace(temp.c_str(), path.c_str()))
         ok = false;
     if (!ok) {
         *why = std::string("cannot write: ") + std::strerror(errno);
