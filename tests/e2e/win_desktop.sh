@@ -13,18 +13,17 @@ cp "$source_dir/examples/demo.zsid" "$work/"
 cp "$source_dir/fuzz/corpus/zsid/"{wrong_magic,version1,truncated}.zsid "$work/"
 
 now() { date +%s.%N; }
-# elapsed_shown SHOT: the "Time elapsed: MM:SS" the display shows (00:00 to 00:59),
-# or nothing.
+# elapsed_shown SHOT PLAYING: the seconds of "Time elapsed: 00:SS" the display
+# shows, looked for within a second of PLAYING seconds of playing time measured
+# from outside (our own clicks and probes take some of a second); or nothing.
 elapsed_shown() {
-    for s in $(seq 0 59); do
-        local text
-        text=$(printf 'Time elapsed: 00:%02d' "$s")
-        shows_text "$1" 0 100 "$text" && { echo "$s"; return; }
+    local whole=${2%.*}
+    for s in $((whole - 1)) "$whole" $((whole + 1)); do
+        ((s >= 0)) || continue
+        shows_text "$1" 0 100 "$(printf 'Time elapsed: 00:%02d' "$s")" && { echo "$s"; return; }
     done
 }
-# near SHOWN PLAYING: the shown whole seconds agree with PLAYING seconds of playing
-# time measured from outside, within the second our own clicks and probes take.
-near() { awk -v s="$1" -v p="$2" 'BEGIN { exit !(s != "" && s >= int(p) - 1 && s <= int(p) + 1) }'; }
+seconds() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", b - a }'; }
 # no_tune_text SHOT: nothing drawn right of the colons: labels only.
 no_tune_text() {
     local dark
@@ -132,21 +131,23 @@ for line in "90 0 Tarnwell Demo: Night Shift" "90 20 Tarnwell developers" \
     read -r x y text <<<"$line"
     shows_text playing "$x" "$y" "$text" || fail "playing: no \"$text\" at ($x, $y)"
 done
-before=$(elapsed_shown playing)
-near "$before" "$(awk -v a="$t_play" -v b="$t_pause" 'BEGIN { print b - a }')" ||
-    fail "playing: shows 00:${before:-??} after $(awk -v a="$t_play" -v b="$t_pause" 'BEGIN { printf "%.1f", b - a }') s"
-sleep 1.5
+played=$(seconds "$t_play" "$t_pause")
+before=$(elapsed_shown playing "$played")
+[[ -n $before ]] || fail "playing: no \"Time elapsed: 00:SS\" near $played s of playing"
+sleep 3
 shot paused
-[[ $(elapsed_shown paused) == "$before" ]] || fail "paused: the time moved from 00:$before to 00:$(elapsed_shown paused)"
+[[ -n $before ]] && ! shows_text paused 0 100 "$(printf 'Time elapsed: 00:%02d' "$before")" &&
+    fail "paused: the time moved on from 00:$before"
 t_resume=$(now)
 click_button Pause
 sleep 1.3
 t_shot=$(now)
 shot resumed
-after=$(elapsed_shown resumed)
-playing_s=$(awk -v a="$t_play" -v b="$t_pause" -v c="$t_resume" -v d="$t_shot" 'BEGIN { print (b - a) + (d - c) }')
-near "$after" "$playing_s" && [[ $after -gt $before ]] ||
-    fail "resumed: shows 00:${after:-??} after ${playing_s} s of playing (the pause must not count)"
+# Had the pause counted, the display would be 3 s further on.
+played=$(awk -v a="$played" -v b="$(seconds "$t_resume" "$t_shot")" 'BEGIN { printf "%.2f", a + b }')
+after=$(elapsed_shown resumed "$played")
+[[ -n $after && $after -gt ${before:-99} ]] ||
+    fail "resumed: no \"Time elapsed\" after 00:${before:-??} near $played s of playing (the pause must not count)"
 
 # Stop: labels only. Play: the same tune from 00:00 again.
 click_button Stop
@@ -158,7 +159,7 @@ click_button Play
 sleep 0.5
 shot replay
 shows_text replay 90 0 "Tarnwell Demo: Night Shift" || fail "Play after Stop: no title"
-[[ $(elapsed_shown replay) == 0 ]] || fail "Play after Stop: shows 00:$(elapsed_shown replay), want 00:00"
+shows_text replay 0 100 "Time elapsed: 00:00" || fail "Play after Stop: the time does not start again at 00:00"
 
 # --- Files that do not load: the loader's box, then Play's own; labels only after.
 load_file wrong_magic.zsid

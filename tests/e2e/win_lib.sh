@@ -3,10 +3,12 @@
 # desktop (which gives windows their frames and captions), driven by xdotool,
 # looked at by win_probe.exe and photographed.
 #
-# One Wine prefix serves every script of a build: BUILD_DIR/wine-prefix, made on
-# first use (about 10 s) with the virtual desktop, the fonts and PulseAudio as the
-# only audio driver, so that no test ever reaches a real sound card. Each script runs
-# one wineserver of its own for all its programs and ends it on exit.
+# One Wine prefix serves these scripts: BUILD_DIR/wine-desktop, made on first use
+# (about 10 s) with the virtual desktop, the fonts and PulseAudio as the only audio
+# driver, so that no test ever reaches a real sound card. It is apart from the
+# prefix of the console tests, whose wineserver runs the whole stage: each script
+# here starts one wineserver of its own for all its programs and ends it on exit,
+# and they run one at a time (CTest's resource lock wine_desktop).
 # usage of a test: win_NAME.sh BUILD_DIR SOURCE_DIR
 
 set -uo pipefail
@@ -17,7 +19,7 @@ probe_exe=$build/win_probe.exe
 work=$(mktemp -d /tmp/tarnwell-win-XXXXXX)
 shots=$build/screenshots
 mkdir -p "$shots"
-export WINEPREFIX=$build/wine-prefix WINEARCH=win64 WINEDEBUG=-all
+export WINEPREFIX=$build/wine-desktop WINEARCH=win64 WINEDEBUG=-all
 # No Mono or Gecko installers; a crashing program exits instead of starting the debugger.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 # No sound server unless a test starts one (pulse_start).
@@ -69,7 +71,7 @@ EOF
         env -u DISPLAY wine regedit /S "$work/prefix.reg"
         env -u DISPLAY wineserver -w
         touch "$WINEPREFIX/.tarnwell-ready"
-    ) 9>"$build/wine-prefix.lock"
+    ) 9>"$build/wine-desktop.lock"
 }
 
 # A virtual X server of our own, then one wineserver for the whole script.
@@ -175,7 +177,19 @@ message_box_check() {
     [[ $buttons == 1 ]] && dialog_control 1 | grep -q ' text=OK$' ||
         fail "the box for \"$1\" has not just one OK button: $(grep '^control class=Button' <<<"$dialog")"
     click_dialog_control 1
-    wait_no_dialog 5 || fail "the box for \"$1\" did not close on OK"
+    wait_box_gone "$1" 5 || fail "the box for \"$1\" did not close on OK"
+}
+
+# wait_box_gone TEXT [SECONDS]: true once no box shows TEXT (another may follow it).
+wait_box_gone() {
+    local tries=$((${2:-5} * 10))
+    for ((i = 0; i < tries; ++i)); do
+        probe dialogs | want=" text=$1" awk '/^control class=Static id=65535 / &&
+            substr($0, length($0) - length(ENVIRON["want"]) + 1) == ENVIRON["want"] { found = 1 }
+            END { exit !found }' || return 0
+        sleep 0.1
+    done
+    return 1
 }
 
 # shot NAME: a screenshot of the whole virtual desktop, kept in $shots/win-NAME.png.
