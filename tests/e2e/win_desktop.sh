@@ -24,22 +24,6 @@ elapsed_shown() {
     done
 }
 seconds() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", b - a }'; }
-# no_tune_text SHOT: nothing drawn right of the colons: labels only.
-no_tune_text() {
-    local dark
-    dark=$(convert "$shots/win-$1.png" -crop "$((client_w - 90))x60+$((client_x + 90))+$client_y" +repage \
-        -colorspace Gray -threshold 50% -negate -format '%[fx:mean>0]' info:)
-    [[ $dark == 0 ]]
-}
-load_file() {
-    click_button Load
-    wait_dialog Open 10 || { fail "Load: no open dialog"; return 1; }
-    grep -q '^dialog title=Open owner=none ' <<<"$dialog" || fail "the open dialog has an owner: $(head -1 <<<"$dialog")"
-    sleep 0.3
-    xdotool type --delay 40 "$1"
-    xdotool key Return
-}
-
 tarnwell_start
 
 # --- The window: title, outer size, a caption but no sizing frame or maximise box.
@@ -185,8 +169,7 @@ tarnwell_start
 load_file demo.zsid
 wait_no_dialog 5
 sleep 1
-read -r _ ox oy ow _ <<<"$(grep '^outer ' <<<"$window_info")"
-click $((ox + ow - 14)) $(((oy + client_y - 19) / 2 + 1))
+close_main
 tarnwell_wait_exit 5
 [[ $status == 0 ]] || fail "close box while playing: status $status, want 0"
 finish

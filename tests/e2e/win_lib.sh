@@ -212,6 +212,30 @@ shows_text() {
     [[ -n $want && $want == "$got" ]]
 }
 
+# no_tune_text SHOT: nothing drawn right of the colons: labels only.
+no_tune_text() {
+    local dark
+    dark=$(convert "$shots/win-$1.png" -crop "$((client_w - 90))x60+$((client_x + 90))+$client_y" +repage \
+        -colorspace Gray -threshold 50% -negate -format '%[fx:mean>0]' info:)
+    [[ $dark == 0 ]]
+}
+# load_file NAME: Load, and NAME typed into the open dialog (an owner-less one).
+load_file() {
+    click_button Load
+    wait_dialog Open 10 || { fail "Load: no open dialog"; return 1; }
+    grep -q '^dialog title=Open owner=none ' <<<"$dialog" || fail "the open dialog has an owner: $(head -1 <<<"$dialog")"
+    sleep 0.3
+    xdotool type --delay 40 "$1"
+    xdotool key Return
+}
+
+# close_main: a click on the main window's close box, at the caption's right end.
+close_main() {
+    local ox oy ow
+    read -r _ ox oy ow _ <<<"$(grep '^outer ' <<<"$window_info")"
+    click $((ox + ow - 14)) $(((oy + client_y - 19) / 2 + 1))
+}
+
 # tarnwell_start: starts tarnwell.exe in $work (its output in $work/stderr) and
 # waits for its main window.
 tarnwell_start() {
@@ -246,6 +270,7 @@ tarnwell_wait_exit() {
 # Wine programs started afterwards play into it.
 pulse_start() {
     local dir=$work/pulse
+    rm -rf "$dir"
     mkdir -p "$dir/home" "$dir/runtime" "$dir/config"
     mkfifo "$dir/sink.fifo"
     cat >"$dir/default.pa" <<EOF
