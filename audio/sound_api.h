@@ -80,7 +80,9 @@ const char* sound_api_error_text();
 
 // Creates a device object on the default output. *device_out is null on failure.
 int32_t sound_device_create(SoundDevice** device_out);
-// Accepts any window (the stand-in has no focus rules); level must be 1 to 4.
+// The ring implementations accept any window (they have no focus rules); level
+// must be 1 to 4. DirectSound takes the window for its focus rules, the desktop
+// window when window is null (a program without a window).
 int32_t sound_device_set_cooperative_level(SoundDevice* device, void* window, uint32_t level);
 // Creates the device's looping buffer, silent and stopped with its cursor at 0.
 // *buffer_out is null on failure. The buffer holds a reference to its device.

@@ -22,6 +22,10 @@ set_tests_properties(windows_imports windows_programs PROPERTIES LABELS e2e)
 # text; win_capture_check.exe checks what a PulseAudio pipe sink captured against
 # the engine's render. The scripts share one Wine prefix of their own (see
 # e2e/win_lib.sh) and run one at a time.
+# The DirectSound layer's own unit tests need a sound server: without one they are
+# skipped, and win_sound.sh runs them with its own.
+target_sources(tarnwell_tests PRIVATE windows/test_sound_dsound.cpp)
+
 if(TARNWELL_GUI)
   add_executable(win_probe e2e/win_probe.cpp)
   target_link_libraries(win_probe PRIVATE gdi32 user32)

@@ -64,10 +64,12 @@ int32_t dsound_device_create(SoundDevice** device_out)
     return SOUND_OK;
 }
 
+// A program without a window of its own (the console player) names the desktop
+// window, as DirectSound wants a real window for the focus rules.
 int32_t dsound_device_set_cooperative_level(SoundDevice* device, void* window, uint32_t level)
 {
-    return dsound_result(
-        dsound_device(device)->SetCooperativeLevel(static_cast<HWND>(window), level));
+    HWND focus = window ? static_cast<HWND>(window) : GetDesktopWindow();
+    return dsound_result(dsound_device(device)->SetCooperativeLevel(focus, level));
 }
 
 int32_t dsound_device_create_buffer(SoundDevice* device, const SoundBufferDesc* desc,

@@ -145,11 +145,12 @@ shot replay
 shows_text replay 90 0 "Tarnwell Demo: Night Shift" || fail "Play after Stop: no title"
 shows_text replay 0 100 "Time elapsed: 00:00" || fail "Play after Stop: the time does not start again at 00:00"
 
-# --- Files that do not load: the loader's box, then Play's own; labels only after.
+# --- Files that do not load (one through File, Open): the loader's box, then
+# Play's own; labels only after.
 load_file wrong_magic.zsid
 message_box_check "Failed to read zSID"
 message_box_check 'Unknown format. \nFile might be damaged?'
-load_file version1.zsid
+load_file version1.zsid menu
 message_box_check "Failed to read zSID"
 message_box_check "Bad version of zsid-file."
 load_file truncated.zsid

@@ -219,9 +219,10 @@ no_tune_text() {
         -colorspace Gray -threshold 50% -negate -format '%[fx:mean>0]' info:)
     [[ $dark == 0 ]]
 }
-# load_file NAME: Load, and NAME typed into the open dialog (an owner-less one).
+# load_file NAME [menu]: Load (or File, Open), and NAME typed into the open dialog
+# (an owner-less one).
 load_file() {
-    click_button Load
+    if [[ ${2:-} == menu ]]; then click_menu 13 11; else click_button Load; fi
     wait_dialog Open 10 || { fail "Load: no open dialog"; return 1; }
     grep -q '^dialog title=Open owner=none ' <<<"$dialog" || fail "the open dialog has an owner: $(head -1 <<<"$dialog")"
     sleep 0.3

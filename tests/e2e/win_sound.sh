@@ -38,6 +38,15 @@ tarnwell_wait_exit 5
 pulse_stop
 capture_check tarnwell 4 1
 
+# --- The DirectSound layer's unit tests, which need a server (their sound is not checked).
+pulse_start
+(cd "$work" && wine "$build/tests/tarnwell_tests.exe" --gtest_filter='DirectSoundLive.*') >"$work/units" 2>&1 ||
+    fail "DirectSound unit tests: $(tr -d '\r' <"$work/units" | grep -E 'Failure|FAILED|error' | head -5)"
+grep -q '^\[  PASSED  \] 3 tests' <(tr -d '\r' <"$work/units") && ! grep -q 'SKIPPED' "$work/units" ||
+    fail "DirectSound unit tests did not all run: $(tr -d '\r' <"$work/units" | tail -3)"
+pulse_stop
+rm -f "$work/capture.f32"
+
 # --- tarnwell-play.exe: 4 s of playing, then it ends by itself.
 pulse_start
 (cd "$work" && wine "$play_exe" --seconds 4 demo.zsid) >"$work/play.out" 2>"$work/play.err"
