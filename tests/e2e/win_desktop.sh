@@ -11,6 +11,10 @@ win_start
 pulse_start
 cp "$source_dir/examples/demo.zsid" "$work/"
 cp "$source_dir/fuzz/corpus/zsid/"{wrong_magic,version1,truncated}.zsid "$work/"
+# A title in Windows-1252 (e9 is é) and a composer in UTF-8 (c3 bc is ü).
+(cd "$work" && wine "$build/zsid.exe" unpack "$(winepath -w "$source_dir/examples/short60.zsid")" -o strings.csv &&
+    sed -i -e 's/^title,.*/title,Caf\xe9 au lait/' -e 's/^composer,.*/composer,M\xc3\xbcller/' strings.csv &&
+    wine "$build/zsid.exe" pack strings.csv -o strings.zsid) >/dev/null 2>&1 || fail "cannot make strings.zsid"
 
 now() { date +%s.%N; }
 # elapsed_shown SHOT PLAYING: the seconds of "Time elapsed: 00:SS" the display
@@ -144,6 +148,15 @@ sleep 0.5
 shot replay
 shows_text replay 90 0 "Tarnwell Demo: Night Shift" || fail "Play after Stop: no title"
 shows_text replay 0 100 "Time elapsed: 00:00" || fail "Play after Stop: the time does not start again at 00:00"
+
+# --- Tune strings by the one rule of every program: valid UTF-8 as it is, anything
+# else as Windows-1252, whatever the system's code page.
+load_file strings.zsid
+wait_no_dialog 5
+sleep 0.5
+shot strings
+shows_text strings 90 0 "Café au lait" || fail "a Windows-1252 title is not shown as such"
+shows_text strings 90 20 "Müller" || fail "a UTF-8 composer is not shown as such"
 
 # --- Files that do not load (one through File, Open): the loader's box, then
 # Play's own; labels only after.

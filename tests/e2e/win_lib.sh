@@ -195,12 +195,14 @@ wait_box_gone() {
 # shot NAME: a screenshot of the whole virtual desktop, kept in $shots/win-NAME.png.
 shot() { import -window root "$shots/win-$1.png"; }
 
-# shows_text SHOT X Y TEXT: true when the screenshot shows TEXT at client (X, Y) of
-# the main window, drawn as the display draws it: its black pixels exactly where
-# win_probe's rendering of TEXT in the same font has them, inside the client area.
+# shows_text SHOT X Y TEXT: true when the screenshot shows TEXT (UTF-8) at client
+# (X, Y) of the main window, drawn as the display draws it: its black pixels exactly
+# where win_probe's rendering of TEXT in the same font has them, inside the client
+# area.
 shows_text() {
     local png=$shots/win-$1.png x=$2 y=$3 text=$4 reference=$work/text.pbm size width height
-    probe text "$reference" "$text" >/dev/null
+    printf '%s' "$text" >"$work/text.txt"
+    (cd "$work" && probe text text.pbm text.txt) >/dev/null
     size=$(sed -n 2p "$reference" 2>/dev/null)
     read -r width height <<<"$size"
     [[ -n ${width:-} ]] || { fail "win_probe cannot draw \"$text\""; return 1; }

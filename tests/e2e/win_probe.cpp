@@ -11,9 +11,9 @@
 //   win_probe dialogs
 //       every visible dialog (class #32770) of the desktop: its caption, outer
 //       rectangle, style, whether it has an owner, and its controls.
-//   win_probe text OUT.pbm TEXT
-//       TEXT drawn as the player draws its labels (TextOutA in a memory DC's default
-//       font, black on white), as a plain PBM of the text's own extent.
+//   win_probe text OUT.pbm TEXT.txt
+//       the UTF-8 text of TEXT.txt drawn as the player draws its texts (in a memory
+//       DC's default font, black on white), as a plain PBM of the text's own extent.
 //
 // Lines are "key=value" or "key value..."; rectangles are "x y width height".
 // Exit status 0, or 1 when the window asked for does not exist.
@@ -148,13 +148,22 @@ int dialogs_show()
     return 0;
 }
 
-int text_render(const char* path, const char* text)
+int text_render(const char* path, const char* text_path)
 {
+    FILE* in = std::fopen(text_path, "rb");
+    if (!in)
+        return 1;
+    std::string utf8;
+    for (int c; (c = std::fgetc(in)) != EOF;)
+        utf8 += char(c);
+    std::fclose(in);
+    std::wstring text(utf8.size(), L'\0');
+    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), text.data(),
+                                           int(text.size()));
     HDC screen = GetDC(nullptr);
     HDC dc = CreateCompatibleDC(screen);
-    const int length = int(std::strlen(text));
     SIZE size = {0, 0};
-    GetTextExtentPoint32A(dc, text, length, &size);
+    GetTextExtentPoint32W(dc, text.data(), length, &size);
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
     info.bmiHeader.biWidth = size.cx;
@@ -164,10 +173,12 @@ int text_render(const char* path, const char* text)
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
     HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bitmap)
+        return 1;
     SelectObject(dc, bitmap);
     RECT whole = {0, 0, size.cx, size.cy};
     FillRect(dc, &whole, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    TextOutA(dc, 0, 0, text, length);
+    TextOutW(dc, 0, 0, text.data(), length);
     GdiFlush();
     FILE* out = std::fopen(path, "w");
     if (!out)
@@ -196,6 +207,6 @@ int main(int argc, char** argv)
         return dialogs_show();
     if (argc == 4 && std::strcmp(argv[1], "text") == 0)
         return text_render(argv[2], argv[3]);
-    std::fprintf(stderr, "usage: win_probe window | menu EXE | dialogs | text OUT.pbm TEXT\n");
+    std::fprintf(stderr, "usage: win_probe window | menu EXE | dialogs | text OUT.pbm TEXT.txt\n");
     return 2;
 }
