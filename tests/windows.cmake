@@ -17,15 +17,27 @@ add_test(NAME windows_programs
   COMMAND bash ${WINDOWS_E2E}/windows_programs.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR} ${TARNWELL_HOST_BUILD})
 set_tests_properties(windows_imports windows_programs PROPERTIES LABELS e2e)
 
+# windows_package.sh: scripts/package-windows.sh's zip, unpacked and run.
+add_test(NAME windows_package
+  COMMAND bash ${WINDOWS_E2E}/windows_package.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+set_tests_properties(windows_package PROPERTIES LABELS e2e)
+
+# windows_console.sh: the console layer's unit tests on a Wine console, and Ctrl+C
+# during a render.
+target_sources(tarnwell_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/windows/test_console_win32.cpp)
+add_test(NAME windows_console
+  COMMAND bash ${WINDOWS_E2E}/windows_console.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+set_tests_properties(windows_console PROPERTIES LABELS e2e TIMEOUT 60)
+
+# The DirectSound layer's own unit tests need a sound server: without one they are
+# skipped, and win_sound.sh runs them with its own.
+target_sources(tarnwell_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/windows/test_sound_dsound.cpp)
+
 # The desktop player under Wine in a virtual desktop on Xvfb, driven by xdotool:
 # win_probe.exe reads its windows and dialogs through Win32 and draws reference
 # text; win_capture_check.exe checks what a PulseAudio pipe sink captured against
 # the engine's render. The scripts share one Wine prefix of their own (see
 # e2e/win_lib.sh) and run one at a time.
-# The DirectSound layer's own unit tests need a sound server: without one they are
-# skipped, and win_sound.sh runs them with its own.
-target_sources(tarnwell_tests PRIVATE windows/test_sound_dsound.cpp)
-
 if(TARNWELL_GUI)
   add_executable(win_probe e2e/win_probe.cpp)
   target_link_libraries(win_probe PRIVATE gdi32 user32)

@@ -12,6 +12,7 @@
 #include "app/desktop/elapsed_time.h"
 #include "app/player.h"
 #include "app/player_seam.h"
+#include "resources/command_ids.h"
 
 Shell shell;
 
@@ -36,7 +37,10 @@ struct Button {
 
 // Client coordinates: 60 x 30 each with gaps of 10, at y = 120.
 const Button buttons[] = {
-    {"Play", 0, 0x3000}, {"Stop", 70, 0x3001}, {"Pause", 140, 0x3002}, {"Load", 210, 0x3003},
+    {"Play", 0, COMMAND_PLAY},
+    {"Stop", 70, COMMAND_STOP},
+    {"Pause", 140, COMMAND_PAUSE},
+    {"Load", 210, COMMAND_LOAD},
 };
 constexpr int BUTTON_Y = 120;
 constexpr int BUTTON_WIDTH = 60;

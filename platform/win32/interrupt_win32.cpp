@@ -1,6 +1,8 @@
 // Windows: a console control handler. It runs on a thread of its own while the
-// program goes on; after the clean-up it declines the event, so the next handler
-// (the system's default) ends the process as Ctrl+C always does.
+// program goes on. After the clean-up, Ctrl+C and Ctrl+Break end the process with
+// STATUS_CONTROL_C_EXIT, the status the system's own handler gives them; the other
+// events (the console closed, log-off, shutdown) are declined, and the system ends
+// the process as it would have.
 #include "platform/interrupt.h"
 
 #include <windows.h>
@@ -10,11 +12,13 @@ namespace {
 volatile InterruptCleanup installed_cleanup = nullptr;
 bool active = false;
 
-BOOL WINAPI interrupt_console_handler(DWORD)
+BOOL WINAPI interrupt_console_handler(DWORD event)
 {
     const InterruptCleanup cleanup = installed_cleanup;
     if (cleanup)
         cleanup();
+    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT)
+        ExitProcess(STATUS_CONTROL_C_EXIT);
     return FALSE;
 }
 
