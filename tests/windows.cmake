@@ -28,3 +28,25 @@ target_sources(tarnwell_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/windows/test_c
 add_test(NAME windows_console
   COMMAND bash ${WINDOWS_E2E}/windows_console.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
 set_tests_properties(windows_console PROPERTIES LABELS e2e TIMEOUT 60)
+
+# The DirectSound layer's own unit tests need a sound server: without one they are
+# skipped, and win_sound.sh runs them with its own.
+target_sources(tarnwell_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/windows/test_sound_dsound.cpp)
+
+# The desktop player under Wine in a virtual desktop on Xvfb, driven by xdotool:
+# win_probe.exe reads its windows and dialogs through Win32 and draws reference
+# text; win_capture_check.exe checks what a PulseAudio pipe sink captured against
+# the engine's render. The scripts share one Wine prefix of their own (see
+# e2e/win_lib.sh) and run one at a time.
+if(TARNWELL_GUI)
+  add_executable(win_probe e2e/win_probe.cpp)
+  target_link_libraries(win_probe PRIVATE gdi32 user32)
+  add_executable(win_capture_check e2e/win_capture_check.cpp)
+  target_link_libraries(win_capture_check PRIVATE tarnwell_tune)
+  set_target_properties(win_probe win_capture_check PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+  foreach(name desktop sound)
+    add_test(NAME win_${name}
+      COMMAND bash ${WINDOWS_E2E}/win_${name}.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+    set_tests_properties(win_${name} PROPERTIES LABELS "gui;e2e" RESOURCE_LOCK wine_desktop)
+  endforeach()
+endif()
