@@ -1,7 +1,7 @@
 // A file written whole under a temporary name in its final folder and renamed
 // to its final name only when complete, so a failed or interrupted write (SIGINT,
-// SIGTERM, SIGHUP) leaves nothing behind: the POSIX part of the WAV renderer. One
-// file at a time; main thread only (the signal handler only unlinks).
+// SIGTERM, SIGHUP) leaves nothing behind: the WAV renderer's file handling. One
+// file at a time; main thread only (the stop handler only removes the file).
 #pragma once
 
 #include <cstdio>

@@ -23,6 +23,7 @@
 #include "audio/sound_api.h"
 #include "engine/engine.h"
 #include "engine/tables.h"
+#include "platform/files.h"
 #include "tune/tune_text.h"
 
 #include <cerrno>
@@ -270,7 +271,7 @@ TuneEnd tune_play(Session* session, const char* path)
         std::printf("Playing %s (%s)\n", path, session->keys_on ? "h lists the keys" : "Ctrl+C stops");
         std::fflush(stdout);
     }
-    terminal_status_begin(&session->status, stdout, isatty(STDOUT_FILENO) == 1, options.quiet);
+    terminal_status_begin(&session->status, stdout, file_is_terminal(stdout), options.quiet);
     const TuneEnd end = tune_run(session);
     terminal_status_end(&session->status, status_text(session));
     terminal_playback_stop(&playback);

@@ -6,6 +6,7 @@
 #include "engine/engine.h"
 #include "engine/tables.h"
 #include "platform/byte_order.h"
+#include "platform/files.h"
 #include "tune/zsid.h"
 
 #include <cerrno>
@@ -184,6 +185,7 @@ bool render_one(const PlayOptions& options, const std::string& tune_path)
         std::fprintf(stderr, "%s: %lld frames of %d samples are more than a WAV file can hold (4 GiB)\n",
                      PROGRAM, static_cast<long long>(total), int(timeline.samples_per_frame));
     } else if (to_stdout) {
+        file_binary_mode(stdout);
         ok = render_frames(tune.engine, stdout, span, options.length, "standard output", &result);
         if (!ok)
             std::fprintf(stderr, "%s: cannot write to standard output: %s\n", PROGRAM, std::strerror(errno));

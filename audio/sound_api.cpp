@@ -1,6 +1,7 @@
-// The sound stand-in's operations, common to both implementations: reference
-// counts, argument checks, the ring with its play cursor, and lock and unlock.
-// The implementations supply only the output (see sound_impl.h).
+// The sound layer's operations. For the ring implementations (SDL2, the test
+// buffer) they are done here: reference counts, argument checks, the ring with its
+// play cursor, and lock and unlock; the implementation supplies only the output. A
+// native implementation (DirectSound) gets each call as it is (see sound_impl.h).
 #include "audio/sound_impl.h"
 
 #include "engine/engine.h"
@@ -12,7 +13,7 @@
 
 namespace {
 
-const SoundImpl* sound_impl_current = &sound_sdl_impl;
+const SoundImpl* sound_impl_current = &sound_system_impl;
 std::string sound_error_text;
 
 constexpr uint32_t SOUND_BUFFER_MIN_BYTES = 4;
@@ -33,9 +34,9 @@ bool sound_format_supported(const SoundFormat* format)
 
 } // namespace
 
-void sound_api_use_sdl()
+void sound_api_use_system()
 {
-    sound_impl_current = &sound_sdl_impl;
+    sound_impl_current = &sound_system_impl;
 }
 
 void sound_api_use_test_buffer()
@@ -58,12 +59,14 @@ int32_t sound_device_create(SoundDevice** device_out)
     *device_out = nullptr;
     sound_error_text.clear();
     const SoundImpl* impl = sound_impl_current;
+    if (impl->native)
+        return impl->native->device_create(device_out);
     const int32_t entered = sound_enter(impl, SOUND_OP_DEVICE_CREATE);
     if (entered != SOUND_OK) {
         sound_api_set_error("the sound device was made to fail");
         return entered;
     }
-    SoundDevice* device = new (std::nothrow) SoundDevice{impl, 1, nullptr, 0, 0};
+    SoundDevice* device = new (std::nothrow) SoundDevice{impl, 1, nullptr, 0, 0, nullptr};
     if (!device)
         return SOUND_NO_MEMORY;
     const int32_t opened = impl->device_open(device);
@@ -75,8 +78,10 @@ int32_t sound_device_create(SoundDevice** device_out)
     return SOUND_OK;
 }
 
-int32_t sound_device_set_cooperative_level(SoundDevice* device, void*, uint32_t level)
+int32_t sound_device_set_cooperative_level(SoundDevice* device, void* window, uint32_t level)
 {
+    if (device->impl->native)
+        return device->impl->native->device_set_cooperative_level(device, window, level);
     const int32_t entered = sound_enter(device->impl, SOUND_OP_SET_COOPERATIVE_LEVEL);
     if (entered != SOUND_OK)
         return entered;
@@ -87,6 +92,8 @@ int32_t sound_device_create_buffer(SoundDevice* device, const SoundBufferDesc* d
                                    SoundBuffer** buffer_out)
 {
     *buffer_out = nullptr;
+    if (device->impl->native)
+        return device->impl->native->device_create_buffer(device, desc, buffer_out);
     const int32_t entered = sound_enter(device->impl, SOUND_OP_CREATE_BUFFER);
     if (entered != SOUND_OK)
         return entered;
@@ -119,11 +126,15 @@ int32_t sound_device_create_buffer(SoundDevice* device, const SoundBufferDesc* d
 
 uint32_t sound_device_add_ref(SoundDevice* device)
 {
+    if (device->impl->native)
+        return device->impl->native->device_add_ref(device);
     return ++device->refs;
 }
 
 uint32_t sound_device_release(SoundDevice* device)
 {
+    if (device->impl->native)
+        return device->impl->native->device_release(device);
     const uint32_t left = --device->refs;
     if (left == 0) {
         device->impl->device_close(device);
@@ -134,6 +145,8 @@ uint32_t sound_device_release(SoundDevice* device)
 
 int32_t sound_buffer_play(SoundBuffer* buffer, uint32_t reserved, uint32_t priority, uint32_t flags)
 {
+    if (buffer->impl->native)
+        return buffer->impl->native->buffer_play(buffer, reserved, priority, flags);
     const int32_t entered = sound_enter(buffer->impl, SOUND_OP_PLAY);
     if (entered != SOUND_OK)
         return entered;
@@ -145,6 +158,8 @@ int32_t sound_buffer_play(SoundBuffer* buffer, uint32_t reserved, uint32_t prior
 
 int32_t sound_buffer_stop(SoundBuffer* buffer)
 {
+    if (buffer->impl->native)
+        return buffer->impl->native->buffer_stop(buffer);
     const int32_t entered = sound_enter(buffer->impl, SOUND_OP_STOP);
     if (entered != SOUND_OK)
         return entered;
@@ -155,6 +170,8 @@ int32_t sound_buffer_stop(SoundBuffer* buffer)
 int32_t sound_buffer_get_current_position(SoundBuffer* buffer, uint32_t* play_cursor,
                                           uint32_t* write_cursor)
 {
+    if (buffer->impl->native)
+        return buffer->impl->native->buffer_get_current_position(buffer, play_cursor, write_cursor);
     const int32_t entered = sound_enter(buffer->impl, SOUND_OP_GET_POSITION);
     if (entered != SOUND_OK)
         return entered;
@@ -169,6 +186,9 @@ int32_t sound_buffer_get_current_position(SoundBuffer* buffer, uint32_t* play_cu
 int32_t sound_buffer_lock(SoundBuffer* buffer, uint32_t offset, uint32_t bytes, void** region1,
                           uint32_t* bytes1, void** region2, uint32_t* bytes2, uint32_t flags)
 {
+    if (buffer->impl->native)
+        return buffer->impl->native->buffer_lock(buffer, offset, bytes, region1, bytes1, region2,
+                                                 bytes2, flags);
     const int32_t entered = sound_enter(buffer->impl, SOUND_OP_LOCK);
     if (entered != SOUND_OK)
         return entered;
@@ -190,6 +210,8 @@ int32_t sound_buffer_lock(SoundBuffer* buffer, uint32_t offset, uint32_t bytes, 
 int32_t sound_buffer_unlock(SoundBuffer* buffer, void* region1, uint32_t bytes1, void* region2,
                             uint32_t bytes2)
 {
+    if (buffer->impl->native)
+        return buffer->impl->native->buffer_unlock(buffer, region1, bytes1, region2, bytes2);
     const int32_t entered = sound_enter(buffer->impl, SOUND_OP_UNLOCK);
     if (entered != SOUND_OK)
         return entered;
@@ -210,11 +232,15 @@ int32_t sound_buffer_unlock(SoundBuffer* buffer, void* region1, uint32_t bytes1,
 
 uint32_t sound_buffer_add_ref(SoundBuffer* buffer)
 {
+    if (buffer->impl->native)
+        return buffer->impl->native->buffer_add_ref(buffer);
     return ++buffer->refs;
 }
 
 uint32_t sound_buffer_release(SoundBuffer* buffer)
 {
+    if (buffer->impl->native)
+        return buffer->impl->native->buffer_release(buffer);
     const uint32_t left = --buffer->refs;
     if (left == 0) {
         buffer->impl->buffer_detach(buffer);

@@ -7,9 +7,10 @@
 // plays. The play cursor is the byte offset being played now; the space behind it,
 // up to the bytes still queued, is where a writer locks and writes.
 //
-// Two implementations, picked at run time for the devices created afterwards:
-// SDL2, the default, whose audio callback is the sound hardware; and the test
-// buffer of sound_test_buffer.h, whose cursor the test moves by hand.
+// Two implementations, picked at run time for the devices created afterwards: the
+// platform's own, the default (on Linux SDL2, whose audio callback is the sound
+// hardware; on Windows DirectSound itself, each call going to the real object); and
+// the test buffer of sound_test_buffer.h, whose cursor the test moves by hand.
 //
 // Threads: the main thread creates, configures, plays, stops and releases; the
 // streaming thread reads the play cursor and locks and unlocks; the SDL audio
@@ -71,7 +72,7 @@ struct SoundDevice; // the device object: one audio output, holds at most one bu
 struct SoundBuffer; // the looping buffer
 
 // Picks the implementation for devices created from now on (main thread).
-void sound_api_use_sdl();
+void sound_api_use_system();
 void sound_api_use_test_buffer();
 
 // Why the last sound_device_create failed, for terminal tools ("" when unknown).
@@ -79,7 +80,9 @@ const char* sound_api_error_text();
 
 // Creates a device object on the default output. *device_out is null on failure.
 int32_t sound_device_create(SoundDevice** device_out);
-// Accepts any window (the stand-in has no focus rules); level must be 1 to 4.
+// The ring implementations accept any window (they have no focus rules); level
+// must be 1 to 4. DirectSound takes the window for its focus rules, the desktop
+// window when window is null (a program without a window).
 int32_t sound_device_set_cooperative_level(SoundDevice* device, void* window, uint32_t level);
 // Creates the device's looping buffer, silent and stopped with its cursor at 0.
 // *buffer_out is null on failure. The buffer holds a reference to its device.

@@ -1,6 +1,12 @@
-// Inside the sound stand-in: the device and buffer records that both
-// implementations share, and the table of hooks through which one implementation
-// differs from the other. Only audio/sound_*.cpp include this.
+// Inside the sound layer: the device and buffer records that every implementation
+// shares, and the tables through which one implementation differs from another.
+// Only the sound layer's own sources include this.
+//
+// The ring implementations (SDL2, the test buffer) keep the ring and its play cursor
+// in sound_api.cpp and supply only the output, through the hooks of SoundImpl. A
+// native implementation (DirectSound) has a ring of its own behind the platform's
+// objects: it supplies every operation through SoundNative, and the records then
+// carry only its objects.
 #pragma once
 
 #include "audio/sound_api.h"
@@ -23,9 +29,34 @@ struct SoundImpl {
     // Told of each accepted unlock (streaming thread). May be null.
     void (*unlocked)(SoundBuffer* buffer, const void* region1, uint32_t bytes1,
                      const void* region2, uint32_t bytes2);
+    // Non-null for a native implementation: every operation of sound_api.h goes
+    // there, and the hooks above are unused.
+    const struct SoundNative* native;
 };
 
-extern const SoundImpl sound_sdl_impl;
+// A native implementation's operations, with the meanings of sound_api.h.
+struct SoundNative {
+    int32_t (*device_create)(SoundDevice** device_out);
+    int32_t (*device_set_cooperative_level)(SoundDevice* device, void* window, uint32_t level);
+    int32_t (*device_create_buffer)(SoundDevice* device, const SoundBufferDesc* desc,
+                                    SoundBuffer** buffer_out);
+    uint32_t (*device_add_ref)(SoundDevice* device);
+    uint32_t (*device_release)(SoundDevice* device);
+    int32_t (*buffer_play)(SoundBuffer* buffer, uint32_t reserved, uint32_t priority, uint32_t flags);
+    int32_t (*buffer_stop)(SoundBuffer* buffer);
+    int32_t (*buffer_get_current_position)(SoundBuffer* buffer, uint32_t* play_cursor,
+                                           uint32_t* write_cursor);
+    int32_t (*buffer_lock)(SoundBuffer* buffer, uint32_t offset, uint32_t bytes, void** region1,
+                           uint32_t* bytes1, void** region2, uint32_t* bytes2, uint32_t flags);
+    int32_t (*buffer_unlock)(SoundBuffer* buffer, void* region1, uint32_t bytes1, void* region2,
+                             uint32_t bytes2);
+    uint32_t (*buffer_add_ref)(SoundBuffer* buffer);
+    uint32_t (*buffer_release)(SoundBuffer* buffer);
+};
+
+// The platform's own output, the default: SDL2 on Linux (audio/sdl/), DirectSound on
+// Windows (audio/dsound/). A build links exactly one of them.
+extern const SoundImpl sound_system_impl;
 extern const SoundImpl sound_test_impl;
 
 struct SoundDevice {
@@ -34,6 +65,7 @@ struct SoundDevice {
     SoundBuffer* buffer;             // the one buffer, read by the output under its lock
     uint32_t output_id;              // the implementation's handle of the audio output
     uint32_t period_bytes;           // bytes the output takes at a time
+    void* native;                    // a native implementation's device object
 };
 
 struct SoundBuffer {
@@ -50,6 +82,7 @@ struct SoundBuffer {
     // Bumped (release) by every unlock; the output loads it (acquire) before it
     // reads, so every byte written before an unlock is seen when it plays.
     std::atomic<uint32_t> commits;
+    void* native;                    // a native implementation's buffer object
 };
 
 // The output's side of a buffer (the SDL audio thread, or the test's thread):

@@ -80,6 +80,7 @@ void sound_test_unlocked(SoundBuffer* buffer, const void* region1, uint32_t byte
 const SoundImpl sound_test_impl = {
     sound_test_device_open,   sound_test_device_close, sound_test_buffer_attach,
     sound_test_buffer_detach, sound_test_enter,        sound_test_unlocked,
+    nullptr,
 };
 
 void sound_test_reset()

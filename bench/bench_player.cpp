@@ -65,7 +65,7 @@ void BM_player_play_to_first_frame(benchmark::State& state)
     state.counters["play_us"] = benchmark::Counter(1e6 * play_seconds, benchmark::Counter::kAvgIterations);
     player_state = PLAYER_NOTHING_CHOSEN;
     tune_path.clear();
-    sound_api_use_sdl();
+    sound_api_use_system();
 }
 BENCHMARK(BM_player_play_to_first_frame)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

@@ -102,7 +102,7 @@ void BM_seek_playback_one_hour(benchmark::State& state)
             }
     }
     terminal_playback_close(&playback);
-    sound_api_use_sdl();
+    sound_api_use_system();
     tables_free();
     unlink(path);
 }

@@ -42,7 +42,7 @@ void playback_close(BenchPlayback* playback)
 {
     if (playback->buffer)
         sound_close(playback->engine, playback->device, playback->buffer, nullptr);
-    sound_api_use_sdl();
+    sound_api_use_system();
 }
 
 // Each refill finds advance_bytes played since the previous one.

@@ -3,6 +3,7 @@
 # with sudo available).
 #   scripts/setup.sh          what building and running the programs needs
 #   scripts/setup.sh --test   that, and what the tests, fuzzers and benchmarks need
+#   scripts/setup.sh --windows the cross-build for Windows and Wine to run it
 set -euo pipefail
 # Building and running the three programs.
 packages=(
@@ -18,8 +19,18 @@ test_packages=(
   appstream dbus-daemon libglib2.0-bin
   acme sidplayfp
 )
+# The Windows build: MinGW-w64 (posix threads), its static zlib, GoogleTest's
+# sources, and Wine to run the programs and tests (64-bit only, so no wine32);
+# the Windows sound tests capture Wine's DirectSound through a PulseAudio server.
+windows_packages=(
+  cmake ninja-build g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest
+  wine wine64 fonts-wine zip pulseaudio
+)
 if [[ ${1:-} == --test ]]; then
   packages+=("${test_packages[@]}")
+fi
+if [[ ${1:-} == --windows ]]; then
+  packages=("${windows_packages[@]}")
 fi
 missing=()
 for p in "${packages[@]}"; do

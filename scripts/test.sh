@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Every test: the suite under AddressSanitizer with UndefinedBehaviorSanitizer and
 # LeakSanitizer (which also replays every kept fuzz input), the threaded tests under
-# ThreadSanitizer, each fuzzer for a minute, then the normal build, whose CTest
-# summary closes the output.
+# ThreadSanitizer, each fuzzer for a minute, the Windows build under Wine, then the
+# normal build, whose CTest summary closes the output.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh --test
@@ -23,6 +23,9 @@ ctest --test-dir build/tsan --output-on-failure -j "$jobs" -L thread
 
 echo "== Fuzzers, 60 seconds each (libFuzzer, AddressSanitizer + UndefinedBehaviorSanitizer)"
 bash scripts/fuzz.sh 60
+
+echo "== Windows build under Wine (compared with the sanitizer build's programs)"
+bash scripts/test-windows.sh build/asan
 
 echo "== Normal build"
 bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DTARNWELL_BENCH=ON

@@ -133,7 +133,7 @@ protected:
         previous_path.clear();
         message_box_set_hook(previous_box);
         player_seam_install(previous_seam);
-        sound_api_use_sdl();
+        sound_api_use_system();
         world = nullptr;
     }
 
@@ -346,6 +346,7 @@ TEST_F(ThreadPlayer, PathDifferingOnlyInLetterCaseIsNew)
     EXPECT_EQ(player_state, PLAYER_PLAYING);
     EXPECT_EQ(tune_path, upper);
     EXPECT_EQ(sound_test_calls(SOUND_OP_DEVICE_CREATE), 1u); // restarted
+#ifndef _WIN32 // Windows' file calls with 8-bit paths stop at MAX_PATH (260 bytes)
     // A path longer than any fixed-size buffer is held and compared whole.
     const std::string long_path = fixture_write(std::string(200, 'x') + ".zsid", good_file());
     std::string longer = long_path.substr(0, long_path.rfind('/') + 1);
@@ -356,6 +357,7 @@ TEST_F(ThreadPlayer, PathDifferingOnlyInLetterCaseIsNew)
     EXPECT_EQ(player_state, PLAYER_PLAYING);
     EXPECT_EQ(tune_path, longer);
     EXPECT_GT(tune_path.size(), 260u);
+#endif
 }
 
 TEST_F(ThreadPlayer, PlayingClockStartsAt970AndSkipsPauses)
@@ -519,6 +521,7 @@ TEST_F(ThreadPlayer, CommandsDuringLoadsDialogAreCarriedOut)
     EXPECT_EQ(sound_test_calls(SOUND_OP_DEVICE_CREATE), 1u);
 }
 
+#ifdef __GLIBC__ // the default thread attributes are a glibc call
 TEST_F(ThreadPlayer, PlayWhoseThreadCannotStartReleasesAndStaysStopped)
 {
     // Threads that ask for a 64 TiB stack cannot be created.
@@ -544,6 +547,7 @@ TEST_F(ThreadPlayer, PlayWhoseThreadCannotStartReleasesAndStaysStopped)
     player_play();
     EXPECT_EQ(player_state, PLAYER_PLAYING);
 }
+#endif
 
 TEST_F(ThreadPlayer, ReleaseAtExitEndsThreadAndClosesDevice)
 {

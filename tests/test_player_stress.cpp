@@ -576,7 +576,7 @@ protected:
         previous_path.clear();
         message_box_set_hook(previous_box);
         player_seam_install(previous_seam);
-        sound_api_use_sdl();
+        sound_api_use_system();
         stress = nullptr;
     }
 };

@@ -53,7 +53,7 @@ struct TestBufferFixture {
             sound_buffer_release(buffer);
         if (device)
             sound_device_release(device);
-        sound_api_use_sdl();
+        sound_api_use_system();
     }
     SoundDevice* device = nullptr;
     SoundBuffer* buffer = nullptr;
@@ -228,7 +228,7 @@ TEST(SoundApi, TheBufferHoldsItsDeviceUntilReleased)
 TEST(SoundSdl, TheDummyDriverPlaysTheBufferAndStopHoldsTheCursor)
 {
     ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
-    sound_api_use_sdl();
+    sound_api_use_system();
     SoundDevice* device = nullptr;
     ASSERT_EQ(sound_device_create(&device), SOUND_OK) << sound_api_error_text();
     const SoundFormat format = pcm_format();
@@ -257,7 +257,7 @@ TEST(SoundSdl, TheDummyDriverPlaysTheBufferAndStopHoldsTheCursor)
 TEST(SoundSdl, ADriverThatCannotOpenFailsDeviceCreation)
 {
     ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
-    sound_api_use_sdl();
+    sound_api_use_system();
     SoundDevice* device = reinterpret_cast<SoundDevice*>(&driver); // must be overwritten
     EXPECT_EQ(sound_device_create(&device), SOUND_NO_DRIVER);
     EXPECT_EQ(device, nullptr);

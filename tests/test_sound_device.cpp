@@ -28,7 +28,7 @@ struct TestSoundApi {
     ~TestSoundApi()
     {
         sound_test_reset();
-        sound_api_use_sdl();
+        sound_api_use_system();
     }
 };
 

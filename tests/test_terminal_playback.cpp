@@ -56,7 +56,7 @@ struct PlaybackTest : ::testing::Test {
         terminal_playback_close(&playback);
         EXPECT_EQ(sound_test_live_devices(), 0);
         EXPECT_EQ(sound_test_live_buffers(), 0);
-        sound_api_use_sdl();
+        sound_api_use_system();
         tables_free();
     }
 

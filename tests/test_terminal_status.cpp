@@ -10,20 +10,17 @@
 
 namespace {
 
-// Collects what the time line writes.
+// Collects what the time line writes: each taken() returns what was written since
+// the one before (a temporary file, read back and then written again from its start).
 struct Output {
-    char* text = nullptr;
-    size_t size = 0;
-    FILE* file = open_memstream(&text, &size);
-    ~Output()
-    {
-        std::fclose(file);
-        std::free(text);
-    }
+    FILE* file = std::tmpfile();
+    ~Output() { std::fclose(file); }
     std::string taken()
     {
         std::fflush(file);
-        std::string out(text, size);
+        std::string out(size_t(std::ftell(file)), '\0');
+        std::rewind(file);
+        out.resize(std::fread(out.data(), 1, out.size(), file));
         std::rewind(file);
         return out;
     }

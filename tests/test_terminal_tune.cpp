@@ -64,6 +64,7 @@ TEST(TerminalTune, EveryFailureHasItsReason)
     }
     EXPECT_TRUE(recorder.texts().empty()); // no "Failed to read zSID" for the terminal
 
+#ifndef _WIN32 // POSIX permissions; a Windows file without them is read-only, still readable
     // Without read permission: the system's reason (root reads everything).
     const std::string locked = fixture_write("locked.zsid", good);
     chmod(locked.c_str(), 0);
@@ -73,6 +74,7 @@ TEST(TerminalTune, EveryFailureHasItsReason)
         EXPECT_FALSE(terminal_tune_open(&loaded, locked.c_str(), &why));
         EXPECT_EQ(why, "Permission denied");
     }
+#endif
 
     TerminalTune loaded;
     std::string why;

@@ -7,6 +7,7 @@
 // when all of it has been written, so a refused input leaves nothing behind; an
 // existing file is replaced only with --force.
 #include "engine/engine.h"
+#include "platform/files.h"
 #include "tune/tune_text.h"
 #include "tune/zsid.h"
 #include "tune/zsid_csv.h"
@@ -18,11 +19,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <stdio.h>
+#include <filesystem>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -56,6 +54,8 @@ int refuse(const std::string& path, const std::string& why)
 bool file_read(const std::string& path, std::vector<uint8_t>* bytes, std::string* why)
 {
     const bool standard = path == "-";
+    if (standard)
+        file_binary_mode(stdin);
     FILE* file = standard ? stdin : std::fopen(path.c_str(), "rb");
     if (!file) {
         *why = std::string("cannot open: ") + std::strerror(errno);
@@ -75,50 +75,28 @@ bool file_read(const std::string& path, std::vector<uint8_t>* bytes, std::string
     return !failed;
 }
 
-// Moves temp onto path; without force an existing path is kept and EEXIST set.
-bool temp_publish(const std::string& temp, const std::string& path, bool force)
-{
-    if (force)
-        return std::rename(temp.c_str(), path.c_str()) == 0;
-    if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-    // A file system without the no-replace rename: check, then rename.
-    if (access(path.c_str(), F_OK) == 0) {
-        errno = EEXIST;
-        return false;
-    }
-    return std::rename(temp.c_str(), path.c_str()) == 0;
-}
-
-// Writes bytes to path through a temporary file in the same folder; "-" writes
-// standard output.
+// Writes bytes to path through a temporary file in the same folder, moved into
+// place in one step; without force an existing path is kept and EEXIST set. "-"
+// writes standard output.
 bool file_write(const std::string& path, const void* bytes, size_t size, bool force, std::string* why)
 {
     if (path == "-") {
+        file_binary_mode(stdout);
         const bool ok = std::fwrite(bytes, 1, size, stdout) == size && std::fflush(stdout) == 0;
         if (!ok)
             *why = std::string("cannot write: ") + std::strerror(errno);
         return ok;
     }
-    std::string temp = path + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0) {
+    std::string temp;
+    FILE* file = file_create_beside(path, &temp);
+    if (!file) {
         *why = std::string("cannot write: ") + std::strerror(errno);
         return false;
     }
-    // mkstemp makes the file private; give it the mode a plain fopen would have.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    FILE* file = fdopen(fd, "wb");
-    bool ok = file && std::fwrite(bytes, 1, size, file) == size;
-    if (file)
-        ok = std::fclose(file) == 0 && ok;
-    else
-        close(fd);
-    if (ok && !temp_publish(temp, path, force))
+    bool ok = std::fwrite(bytes, 1, size, file) == size;
+    ok = std::fclose(file) == 0 && ok;
+    if (ok && !(force ? file_rename_replace(temp.c_str(), path.c_str())
+                      : file_rename_new(temp.c_str(), path.c_str())))
         ok = false;
     if (!ok) {
         *why = errno == EEXIST ? "already exists; use --force to replace it"
@@ -216,7 +194,9 @@ bool in_out_parse(int argc, char** argv, InOut* args, int* status)
 // Refuses at once an output that exists and may not be replaced, before any work.
 bool out_free(const InOut& args)
 {
-    if (args.force || args.out == "-" || access(args.out.c_str(), F_OK) != 0)
+    std::error_code error;
+    if (args.force || args.out == "-" ||
+        !std::filesystem::exists(std::filesystem::symlink_status(args.out, error)))
         return true;
     refuse(args.out, "already exists; use --force to replace it");
     return false;

@@ -1,5 +1,6 @@
 #include "support/fixtures.h"
 
+#include "platform/files.h"
 #include "platform/message_box.h"
 #include "tune/zsid.h"
 
@@ -8,7 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <unistd.h>
+#include <string>
 
 namespace {
 
@@ -24,8 +25,14 @@ struct TempFolder {
     std::filesystem::path path;
     TempFolder()
     {
-        char pattern[] = "/tmp/tarnwell-test-XXXXXX";
-        path = mkdtemp(pattern);
+        // A folder of this process's own in the system's temporary folder.
+        const std::filesystem::path base = std::filesystem::temp_directory_path();
+        const std::string stem = "tarnwell-test-" + std::to_string(process_id());
+        for (int attempt = 0; path.empty(); ++attempt) {
+            const std::filesystem::path candidate = base / (stem + "-" + std::to_string(attempt));
+            if (std::filesystem::create_directory(candidate))
+                path = candidate;
+        }
     }
     ~TempFolder()
     {

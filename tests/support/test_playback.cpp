@@ -32,7 +32,7 @@ TestPlayback::~TestPlayback()
     if (buffer)
         sound_close(engine, device, buffer, nullptr);
     engine_free(reference);
-    sound_api_use_sdl();
+    sound_api_use_system();
 }
 
 std::vector<uint8_t> TestPlayback::next_reference_bytes(uint32_t frames)

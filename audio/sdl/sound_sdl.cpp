@@ -76,7 +76,7 @@ void sound_sdl_buffer_detach(SoundBuffer* buffer)
 
 } // namespace
 
-const SoundImpl sound_sdl_impl = {
+const SoundImpl sound_system_impl = {
     sound_sdl_device_open, sound_sdl_device_close, sound_sdl_buffer_attach,
-    sound_sdl_buffer_detach, nullptr, nullptr,
+    sound_sdl_buffer_detach, nullptr, nullptr, nullptr,
 };

@@ -1,0 +1,116 @@
+// The Windows desktop player's entry point: start-up, the polling main loop and
+// shutdown.
+//
+// The loop handles at most one message of the main window (and its buttons) per
+// pass, then, while a tune plays, formats the elapsed text from the previous pass's
+// playing time and asks for a repaint in the first 30 ms of each playing second,
+// then sleeps 10 ms whatever the state. While a modal loop runs inside a message
+// (About box, message box, open dialog, menu, moving), these steps wait; the sound
+// goes on, and the time catches up at once afterwards, being read from the clock.
+#include "app/win32/shell.h"
+
+#include "app/desktop/elapsed_time.h"
+#include "app/player.h"
+#include "app/player_seam.h"
+#include "resources/command_ids.h"
+
+Shell shell;
+
+namespace {
+
+constexpr char CLASS_NAME[] = "tarnwellmain";
+constexpr char WINDOW_TITLE[] = "Tarnwell V0.2b";
+constexpr int MAIN_MENU_ID = 101;
+constexpr int SKIN_BITMAP_ID = 105;
+// WS_VISIBLE | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX (0x120A0000): no sizing
+// frame, no maximise box; the system adds the caption of an overlapped window.
+constexpr DWORD MAIN_WINDOW_STYLE = WS_VISIBLE | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX;
+// WS_CHILD | WS_VISIBLE | WS_TABSTOP, plain push button (0x50010000).
+constexpr DWORD BUTTON_STYLE = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
+constexpr DWORD MAIN_LOOP_SLEEP_MS = 10;
+
+struct Button {
+    const char* caption;
+    int x;
+    uint16_t id;
+};
+
+// Client coordinates: 60 x 30 each with gaps of 10, at y = 120.
+const Button buttons[] = {
+    {"Play", 0, COMMAND_PLAY},
+    {"Stop", 70, COMMAND_STOP},
+    {"Pause", 140, COMMAND_PAUSE},
+    {"Load", 210, COMMAND_LOAD},
+};
+constexpr int BUTTON_Y = 120;
+constexpr int BUTTON_WIDTH = 60;
+constexpr int BUTTON_HEIGHT = 30;
+
+// Results of registration, creation, DCs, bitmaps and LoadImageA are not examined:
+// each has only one way to go, and a missing one shows as a blank window.
+void shell_create(HINSTANCE instance, int show_command)
+{
+    shell.instance = instance;
+
+    WNDCLASSA window_class = {};
+    window_class.style = 0;
+    window_class.lpfnWndProc = main_window_proc;
+    window_class.hInstance = instance;
+    window_class.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    window_class.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    window_class.lpszMenuName = "mainmenu"; // no such resource: the menu comes from CreateWindowExA
+    window_class.lpszClassName = CLASS_NAME;
+    RegisterClassA(&window_class);
+
+    // 300 x 200 is the outer size, frame, caption and menu bar included.
+    shell.main_window = CreateWindowExA(0, CLASS_NAME, WINDOW_TITLE, MAIN_WINDOW_STYLE,
+                                        CW_USEDEFAULT, CW_USEDEFAULT, DISPLAY_WIDTH, DISPLAY_HEIGHT,
+                                        nullptr, LoadMenuA(instance, MAKEINTRESOURCEA(MAIN_MENU_ID)),
+                                        instance, nullptr);
+    for (const Button& button : buttons)
+        CreateWindowExA(0, "button", button.caption, BUTTON_STYLE, button.x, BUTTON_Y, BUTTON_WIDTH,
+                        BUTTON_HEIGHT, shell.main_window,
+                        reinterpret_cast<HMENU>(static_cast<UINT_PTR>(button.id)), instance, nullptr);
+
+    shell.window_dc = GetDC(shell.main_window);
+    shell.surface_dc = CreateCompatibleDC(shell.window_dc);
+    shell.surface_bitmap = CreateCompatibleBitmap(shell.window_dc, DISPLAY_WIDTH, DISPLAY_HEIGHT);
+    SelectObject(shell.surface_dc, shell.surface_bitmap);
+    shell.skin_bitmap = static_cast<HBITMAP>(
+        LoadImageA(instance, MAKEINTRESOURCEA(SKIN_BITMAP_ID), IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
+    shell.skin_dc = CreateCompatibleDC(shell.window_dc);
+    SelectObject(shell.skin_dc, shell.skin_bitmap);
+
+    player_seam_install_win32();
+    UpdateWindow(shell.main_window);
+    ShowWindow(shell.main_window, show_command);
+}
+
+void main_loop_run()
+{
+    for (;;) {
+        MSG message;
+        if (PeekMessageA(&message, shell.main_window, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT)
+                return;
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+        if (elapsed_time_step(&shell.elapsed, player_state, time_get_time(), play_start_time))
+            display_redraw_request();
+        Sleep(MAIN_LOOP_SLEEP_MS);
+    }
+}
+
+} // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show_command)
+{
+    shell_create(instance, show_command);
+    main_loop_run();
+    // A running or paused playback: end its thread, then close its sound device.
+    if (stream_thread_handle)
+        player_release_at_exit();
+    UnregisterClassA(CLASS_NAME, instance);
+    return 0;
+}

@@ -1,0 +1,129 @@
+// Windows files: CreateFileA with CREATE_NEW (shared for deletion, so a stop
+// handler can remove a file still being written), FlushFileBuffers, and MoveFileExA
+// for both renames: it replaces only when told to, in one step either way.
+#include "platform/files.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <io.h>
+#include <unistd.h>
+#include <windows.h>
+
+namespace {
+
+void errno_from_last_error()
+{
+    switch (GetLastError()) {
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+        errno = EEXIST;
+        break;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+        errno = ENOENT;
+        break;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_WRITE_PROTECT:
+        errno = EACCES;
+        break;
+    case ERROR_FILENAME_EXCED_RANGE:
+        errno = ENAMETOOLONG;
+        break;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        errno = ENOSPC;
+        break;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+        errno = ENOMEM;
+        break;
+    case ERROR_INVALID_NAME:
+        errno = EINVAL;
+        break;
+    default:
+        errno = EIO;
+        break;
+    }
+}
+
+} // namespace
+
+FILE* file_create_new(const char* path)
+{
+    HANDLE handle = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        errno_from_last_error();
+        return nullptr;
+    }
+    // The descriptor and then the stream own the handle.
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(handle);
+        DeleteFileA(path);
+        errno = EMFILE;
+        return nullptr;
+    }
+    FILE* file = _fdopen(fd, "wb");
+    if (!file) {
+        const int saved = errno;
+        _close(fd);
+        DeleteFileA(path);
+        errno = saved;
+    }
+    return file;
+}
+
+bool file_sync(FILE* file)
+{
+    if (std::fflush(file) != 0)
+        return false;
+    if (!FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))))) {
+        errno_from_last_error();
+        return false;
+    }
+    return true;
+}
+
+bool file_rename_replace(const char* from, const char* to)
+{
+    if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    errno_from_last_error();
+    return false;
+}
+
+bool file_rename_new(const char* from, const char* to)
+{
+    if (MoveFileExA(from, to, MOVEFILE_WRITE_THROUGH))
+        return true;
+    errno_from_last_error();
+    return false;
+}
+
+bool file_remove_now(const char* path)
+{
+    if (DeleteFileA(path))
+        return true;
+    errno_from_last_error();
+    return false;
+}
+
+void file_binary_mode(FILE* stream)
+{
+    std::fflush(stream);
+    _setmode(_fileno(stream), _O_BINARY);
+}
+
+bool file_is_terminal(FILE* stream)
+{
+    DWORD mode = 0;
+    return GetConsoleMode(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))), &mode) != 0;
+}
+
+long process_id()
+{
+    return long(GetCurrentProcessId());
+}

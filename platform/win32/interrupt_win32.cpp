@@ -1,0 +1,40 @@
+// Windows: a console control handler. It runs on a thread of its own while the
+// program goes on. After the clean-up, Ctrl+C and Ctrl+Break end the process with
+// STATUS_CONTROL_C_EXIT, the status the system's own handler gives them; the other
+// events (the console closed, log-off, shutdown) are declined, and the system ends
+// the process as it would have.
+#include "platform/interrupt.h"
+
+#include <windows.h>
+
+namespace {
+
+volatile InterruptCleanup installed_cleanup = nullptr;
+bool active = false;
+
+BOOL WINAPI interrupt_console_handler(DWORD event)
+{
+    const InterruptCleanup cleanup = installed_cleanup;
+    if (cleanup)
+        cleanup();
+    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT)
+        ExitProcess(STATUS_CONTROL_C_EXIT);
+    return FALSE;
+}
+
+} // namespace
+
+void interrupt_cleanup_begin(InterruptCleanup cleanup)
+{
+    interrupt_cleanup_end();
+    installed_cleanup = cleanup;
+    active = SetConsoleCtrlHandler(interrupt_console_handler, TRUE) != 0;
+}
+
+void interrupt_cleanup_end()
+{
+    if (active)
+        SetConsoleCtrlHandler(interrupt_console_handler, FALSE);
+    installed_cleanup = nullptr;
+    active = false;
+}

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# The Windows programs on a console: Wine turns a pseudo-terminal (from script,
+# util-linux) into the program's console, whose input is held open as a user's
+# terminal is. The console layer's unit tests (ConsoleWin32.*), which skip
+# themselves without a console, must run and pass here; and Ctrl+C typed during a
+# long render ends tarnwell-play.exe with STATUS_CONTROL_C_EXIT and leaves neither
+# the output nor its temporary file.
+# usage: windows_console.sh BUILD_WINDOWS SOURCE_DIR
+set -uo pipefail
+build=$(cd "$1" && pwd)
+source_dir=$(cd "$2" && pwd)
+work=$(mktemp -d /tmp/tarnwell-console-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+# on_console NAME COMMAND: runs the bash command line COMMAND on a console of its
+# own; bytes written to fd 3 are typed. on_console_end waits for it (20 s at most).
+on_console() {
+  rm -f "$work/$1.keys"
+  mkfifo "$work/$1.keys"
+  SHELL=/bin/bash script -qec "$2" /dev/null <"$work/$1.keys" >"$work/$1.screen" 2>&1 &
+  console_pid=$!
+  exec 3>"$work/$1.keys"
+}
+on_console_end() {
+  for _ in $(seq 200); do
+    kill -0 "$console_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$console_pid" 2>/dev/null && { fail "$1: still running after 20 s"; kill "$console_pid"; }
+  wait "$console_pid"
+  console_status=$?
+  exec 3>&-
+}
+
+on_console units "TARNWELL_CONSOLE_REQUIRED=1 wine '$build/tests/tarnwell_tests.exe' --gtest_filter='ConsoleWin32.*' >'$work/units.log' 2>&1"
+on_console_end units
+passed=$(grep -c '^\[       OK \] ConsoleWin32\.' "$work/units.log")
+[ "$console_status" -eq 0 ] && [ "$passed" -eq 3 ] ||
+  fail "console unit tests: status $console_status, $passed of 3 passed: $(tr -d '\r' <"$work/units.log")"
+
+# 3000 s of the demo take a few seconds to render; the Ctrl+C comes well before.
+on_console render "wine '$build/tarnwell-play.exe' --render '$work/long.wav' --seconds 3000 \
+  '$source_dir/examples/demo.zsid' 2>/dev/null; echo \"status=\$?\" >'$work/render.status'"
+for _ in $(seq 100); do
+  ls "$work"/.long.wav.*.part >/dev/null 2>&1 && break
+  sleep 0.05
+done
+ls "$work"/.long.wav.*.part >/dev/null 2>&1 || fail "render: no temporary file while rendering"
+printf '\003' >&3
+on_console_end render
+# STATUS_CONTROL_C_EXIT is 0xC000013A; Wine's own exit status is its low byte.
+[ "$(cat "$work/render.status" 2>/dev/null)" = "status=58" ] ||
+  fail "render after Ctrl+C: $(cat "$work/render.status" 2>/dev/null), want status=58 (0xC000013A)"
+leftovers=$(ls -A "$work" | grep 'long\.wav')
+[ -z "$leftovers" ] || fail "render after Ctrl+C left: $leftovers"
+
+[ "$failures" -eq 0 ] || exit 1
+echo "windows_console: all passed"

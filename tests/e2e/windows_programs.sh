@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# The Windows programs under Wine against the Linux build of the same sources:
+# tarnwell-play.exe --render of every example tune, and of a faded excerpt, byte
+# for byte as the Linux tarnwell-play writes it; the render's file handling through
+# the Windows calls (standard output in binary mode, an existing file refused
+# without --force and kept, replaced with it, no temporary file left behind);
+# zsid.exe's info, unpack and pack equal to the Linux zsid's, pack replacing an
+# existing file; the terminal player's --info, its refusals and its exit when no
+# sound device opens.
+# usage: windows_programs.sh BUILD_WINDOWS SOURCE_DIR LINUX_BUILD
+set -uo pipefail
+build=$(cd "$1" && pwd)
+source_dir=$(cd "$2" && pwd)
+host=$3
+work=$(mktemp -d /tmp/tarnwell-windows-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+for program in "$host/tarnwell-play" "$host/zsid"; do
+  if [ ! -x "$program" ]; then
+    echo "FAIL: $program is missing: build the Linux programs first (scripts/build.sh build)" >&2
+    exit 1
+  fi
+done
+[ -n "${WINEPREFIX:-}" ] || { echo "FAIL: run under scripts/test-windows.sh (no WINEPREFIX)" >&2; exit 1; }
+
+# win STATUS WHAT PROGRAM ARGS...: runs PROGRAM.exe under Wine, output in $work/out
+# and $work/err (the console's CR LF line ends made LF).
+win() {
+  local want=$1 what=$2 program=$3
+  shift 3
+  wine "$build/$program.exe" "$@" >"$work/out.raw" 2>"$work/err.raw" </dev/null
+  local status=$?
+  tr -d '\r' <"$work/out.raw" >"$work/out"
+  tr -d '\r' <"$work/err.raw" >"$work/err"
+  [[ $status == "$want" ]] || fail "$what: exit status $status, want $want ($(head -c 300 "$work/err"))"
+}
+err_has() { grep -qF -- "$1" "$work/err" || fail "$2: stderr lacks '$1': $(head -c 300 "$work/err")"; }
+same() { cmp -s "$1" "$2" || fail "$3: $(basename "$2") differs from $(basename "$1") ($(cmp "$1" "$2" 2>&1 | head -1))"; }
+
+# The renders, each example tune whole and the demo's first 3 s with a 1 s fade.
+count=0
+for tune in "$source_dir"/examples/*.zsid; do
+  name=$(basename "$tune" .zsid)
+  "$host/tarnwell-play" --render "$work/$name-linux.wav" "$tune" 2>/dev/null ||
+    fail "$name: the Linux render failed"
+  win 0 "$name: render" tarnwell-play --render "$work/$name-windows.wav" "$tune"
+  same "$work/$name-linux.wav" "$work/$name-windows.wav" "$name: render"
+  count=$((count + 1))
+done
+[ "$count" -gt 0 ] || fail "no example tunes in $source_dir/examples"
+demo=$source_dir/examples/demo.zsid
+"$host/tarnwell-play" --render "$work/fade-linux.wav" --seconds 3 --fade 1 "$demo" 2>/dev/null
+win 0 "faded render" tarnwell-play --render "$work/fade-windows.wav" --seconds 3 --fade 1 "$demo"
+same "$work/fade-linux.wav" "$work/fade-windows.wav" "faded render"
+
+# To standard output: the same bytes (the C library's text mode would make each
+# LF byte CR LF).
+wine "$build/tarnwell-play.exe" --render - "$demo" >"$work/stdout.wav" 2>/dev/null </dev/null ||
+  fail "render to standard output: exit status $?"
+same "$work/demo-linux.wav" "$work/stdout.wav" "render to standard output"
+
+# An existing file: refused and kept without --force, replaced with it.
+cp "$work/fade-windows.wav" "$work/kept.wav"
+win 1 "render onto an existing file" tarnwell-play --render "$work/fade-windows.wav" "$demo"
+err_has "already exists; use --force to replace it" "render onto an existing file"
+same "$work/kept.wav" "$work/fade-windows.wav" "the refused render's target"
+win 0 "render --force" tarnwell-play --render "$work/fade-windows.wav" --force "$demo"
+same "$work/demo-linux.wav" "$work/fade-windows.wav" "render --force"
+# A folder that does not exist: the reason, and nothing written.
+win 1 "render into a missing folder" tarnwell-play --render "$work/none/out.wav" "$demo"
+err_has "cannot create a file next to" "render into a missing folder"
+leftovers=$(ls -A "$work" | grep '\.part$')
+[ -z "$leftovers" ] || fail "temporary files left behind: $leftovers"
+
+# zsid: info, unpack and pack as on Linux; pack onto an existing file replaces it.
+for tune in "$source_dir"/examples/*.zsid; do
+  name=$(basename "$tune" .zsid)
+  "$host/zsid" info "$tune" >"$work/info-linux.txt"
+  win 0 "$name: zsid info" zsid info "$tune"
+  same "$work/info-linux.txt" "$work/out" "$name: zsid info"
+  "$host/zsid" unpack "$tune" -o "$work/$name-linux.csv"
+  win 0 "$name: zsid unpack" zsid unpack "$tune" -o "$work/$name-windows.csv"
+  same "$work/$name-linux.csv" "$work/$name-windows.csv" "$name: zsid unpack"
+  "$host/zsid" pack "$work/$name-linux.csv" -o "$work/$name-linux.zsid"
+  printf 'old' >"$work/$name-windows.zsid"
+  win 0 "$name: zsid pack onto an existing file" zsid pack "$work/$name-windows.csv" -o "$work/$name-windows.zsid"
+  same "$work/$name-linux.zsid" "$work/$name-windows.zsid" "$name: zsid pack"
+done
+printf 'not a tune' >"$work/bad.zsid"
+win 1 "zsid info of a bad file" zsid info "$work/bad.zsid"
+"$host/zsid" info "$work/bad.zsid" 2>"$work/bad-linux.txt"
+same "$work/bad-linux.txt" "$work/err" "zsid info of a bad file, stderr"
+leftovers=$(ls -A "$work" | grep '\.part$')
+[ -z "$leftovers" ] || fail "temporary files left behind by zsid: $leftovers"
+
+# The terminal player: --info as on Linux; a bad argument; a file that is no tune
+# (exit 1 before any sound device is asked for); no sound device (no sound server
+# to reach): the reason and exit status 3.
+"$host/tarnwell-play" --info "$demo" >"$work/play-info-linux.txt"
+win 0 "tarnwell-play --info" tarnwell-play --info "$demo"
+same "$work/play-info-linux.txt" "$work/out" "tarnwell-play --info"
+win 1 "tarnwell-play of a bad file" tarnwell-play --seconds 1 "$work/bad.zsid"
+err_has "not a zsid tune" "tarnwell-play of a bad file"
+win 2 "tarnwell-play without a FILE" tarnwell-play
+err_has "no FILE to play" "tarnwell-play without a FILE"
+PULSE_SERVER=unix:$work/no-server win 3 "tarnwell-play without sound" tarnwell-play --seconds 1 "$demo"
+err_has "no usable sound device" "tarnwell-play without sound"
+
+[ "$failures" -eq 0 ] || exit 1
+echo "windows_programs: all passed ($count example tunes)"

@@ -1,0 +1,52 @@
+# The Windows build's tests, included from tests/CMakeLists.txt. Each runs the real
+# .exe under Wine, in the prefix and wineserver that scripts/test-windows.sh sets up.
+
+# The Linux build whose programs the Windows ones are compared with.
+set(TARNWELL_HOST_BUILD ${CMAKE_SOURCE_DIR}/build CACHE PATH "Linux build tree to compare the Windows programs with")
+
+set(WINDOWS_E2E ${CMAKE_CURRENT_SOURCE_DIR}/e2e)
+
+# windows_imports.sh: each program imports system DLLs only.
+add_test(NAME windows_imports
+  COMMAND bash ${WINDOWS_E2E}/windows_imports.sh ${CMAKE_BINARY_DIR} ${CMAKE_OBJDUMP})
+
+# windows_programs.sh: tarnwell-play.exe --render of every example byte for byte
+# as the Linux build renders it, its file handling (refusal, --force, nothing left
+# behind); zsid.exe against the Linux zsid; the terminal player without sound.
+add_test(NAME windows_programs
+  COMMAND bash ${WINDOWS_E2E}/windows_programs.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR} ${TARNWELL_HOST_BUILD})
+set_tests_properties(windows_imports windows_programs PROPERTIES LABELS e2e)
+
+# windows_package.sh: scripts/package-windows.sh's zip, unpacked and run.
+add_test(NAME windows_package
+  COMMAND bash ${WINDOWS_E2E}/windows_package.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+set_tests_properties(windows_package PROPERTIES LABELS e2e)
+
+# windows_console.sh: the console layer's unit tests on a Wine console, and Ctrl+C
+# during a render.
+target_sources(tarnwell_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/windows/test_console_win32.cpp)
+add_test(NAME windows_console
+  COMMAND bash ${WINDOWS_E2E}/windows_console.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+set_tests_properties(windows_console PROPERTIES LABELS e2e TIMEOUT 60)
+
+# The DirectSound layer's own unit tests need a sound server: without one they are
+# skipped, and win_sound.sh runs them with its own.
+target_sources(tarnwell_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/windows/test_sound_dsound.cpp)
+
+# The desktop player under Wine in a virtual desktop on Xvfb, driven by xdotool:
+# win_probe.exe reads its windows and dialogs through Win32 and draws reference
+# text; win_capture_check.exe checks what a PulseAudio pipe sink captured against
+# the engine's render. The scripts share one Wine prefix of their own (see
+# e2e/win_lib.sh) and run one at a time.
+if(TARNWELL_GUI)
+  add_executable(win_probe e2e/win_probe.cpp)
+  target_link_libraries(win_probe PRIVATE gdi32 user32)
+  add_executable(win_capture_check e2e/win_capture_check.cpp)
+  target_link_libraries(win_capture_check PRIVATE tarnwell_tune)
+  set_target_properties(win_probe win_capture_check PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+  foreach(name desktop sound)
+    add_test(NAME win_${name}
+      COMMAND bash ${WINDOWS_E2E}/win_${name}.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+    set_tests_properties(win_${name} PROPERTIES LABELS "gui;e2e" RESOURCE_LOCK wine_desktop)
+  endforeach()
+endif()

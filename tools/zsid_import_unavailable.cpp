@@ -1,0 +1,14 @@
+// zsid import in a build without the computer emulation (the Windows build: the
+// emulation library has no package for the MinGW toolchain). The command exists so
+// that it can say why it does nothing.
+#include "tools/zsid_import.h"
+
+#include <cstdio>
+
+int zsid_import_main(int, char**)
+{
+    std::fputs("zsid: import is not available in this build: it has no .sid emulation "
+               "(use the Linux build to import .sid tunes)\n",
+               stderr);
+    return 1;
+}
