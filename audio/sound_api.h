@@ -1,6 +1,7 @@
-// The sound stand-in: a device object and a looping sound buffer, operation for
+// The sound layer: a device object and a looping sound buffer, operation for
 // operation the calls that the sound device, the streaming thread and playback
-// control make, with 0 meaning success.
+// control make, with 0 meaning success (on Windows a failure is DirectSound's own
+// HRESULT; callers test only for 0).
 //
 // A buffer is a ring of bytes played in order at 64000 bytes per second (16-bit
 // mono at SAMPLE_RATE), wrapping from its last byte to byte 0 for ever while it

@@ -149,6 +149,21 @@ shot replay
 shows_text replay 90 0 "Tarnwell Demo: Night Shift" || fail "Play after Stop: no title"
 shows_text replay 0 100 "Time elapsed: 00:00" || fail "Play after Stop: the time does not start again at 00:00"
 
+# --- Commands by the low 16 bits of wParam only; an unknown id does nothing.
+probe command 0x00013001 # Stop, with a notification code in the high half
+sleep 0.4
+shot command-stop
+no_tune_text command-stop || fail "WM_COMMAND 0x00013001 did not stop"
+probe command 0x3004
+sleep 0.4
+shot command-unknown
+[[ -z $(probe dialogs) ]] && no_tune_text command-unknown && main_window ||
+    fail "WM_COMMAND 0x3004 did something: $(probe dialogs | head -1)"
+probe command 0x00053000 # Play
+sleep 0.5
+shot command-play
+shows_text command-play 90 0 "Tarnwell Demo: Night Shift" || fail "WM_COMMAND 0x00053000 did not play"
+
 # --- Tune strings by the one rule of every program: valid UTF-8 as it is, anything
 # else as Windows-1252, whatever the system's code page.
 load_file strings.zsid

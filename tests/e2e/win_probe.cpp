@@ -8,6 +8,9 @@
 //       belongs to its own process; the tests use it with the mouse.)
 //   win_probe menu EXE
 //       MENU 101 as the program's resources hold it: popups and items with ids.
+//   win_probe command WPARAM
+//       posts WM_COMMAND with WPARAM (hexadecimal: the id in the low 16 bits, a
+//       notification code in the high ones) to the main window, as a control would.
 //   win_probe dialogs
 //       every visible dialog (class #32770) of the desktop: its caption, outer
 //       rectangle, style, whether it has an owner, and its controls.
@@ -20,6 +23,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -142,6 +146,14 @@ int menu_show(const char* exe)
     return 0;
 }
 
+int command_post(const char* wparam)
+{
+    HWND window = FindWindowA("tarnwellmain", nullptr);
+    if (!window)
+        return 1;
+    return PostMessageA(window, WM_COMMAND, WPARAM(std::strtoul(wparam, nullptr, 16)), 0) ? 0 : 1;
+}
+
 int dialogs_show()
 {
     EnumWindows(dialog_print, 0);
@@ -203,10 +215,12 @@ int main(int argc, char** argv)
         return window_show();
     if (argc == 3 && std::strcmp(argv[1], "menu") == 0)
         return menu_show(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "command") == 0)
+        return command_post(argv[2]);
     if (argc == 2 && std::strcmp(argv[1], "dialogs") == 0)
         return dialogs_show();
     if (argc == 4 && std::strcmp(argv[1], "text") == 0)
         return text_render(argv[2], argv[3]);
-    std::fprintf(stderr, "usage: win_probe window | menu EXE | dialogs | text OUT.pbm TEXT.txt\n");
+    std::fprintf(stderr, "usage: win_probe window | menu EXE | command WPARAM | dialogs | text OUT.pbm TEXT.txt\n");
     return 2;
 }
