@@ -74,7 +74,8 @@ err_has "cannot create a file next to" "render into a missing folder"
 leftovers=$(ls -A "$work" | grep '\.part$')
 [ -z "$leftovers" ] || fail "temporary files left behind: $leftovers"
 
-# zsid: info, unpack and pack as on Linux; pack onto an existing file replaces it.
+# zsid: info, unpack and pack as on Linux; pack onto an existing file refuses it and
+# keeps the file, and with --force replaces it.
 for tune in "$source_dir"/examples/*.zsid; do
   name=$(basename "$tune" .zsid)
   "$host/zsid" info "$tune" >"$work/info-linux.txt"
@@ -85,7 +86,10 @@ for tune in "$source_dir"/examples/*.zsid; do
   same "$work/$name-linux.csv" "$work/$name-windows.csv" "$name: zsid unpack"
   "$host/zsid" pack "$work/$name-linux.csv" -o "$work/$name-linux.zsid"
   printf 'old' >"$work/$name-windows.zsid"
-  win 0 "$name: zsid pack onto an existing file" zsid pack "$work/$name-windows.csv" -o "$work/$name-windows.zsid"
+  win 1 "$name: zsid pack onto an existing file" zsid pack "$work/$name-windows.csv" -o "$work/$name-windows.zsid"
+  err_has "already exists; use --force to replace it" "$name: zsid pack onto an existing file"
+  [ "$(cat "$work/$name-windows.zsid")" = old ] || fail "$name: zsid pack without --force changed the file"
+  win 0 "$name: zsid pack --force" zsid pack "$work/$name-windows.csv" -o "$work/$name-windows.zsid" --force
   same "$work/$name-linux.zsid" "$work/$name-windows.zsid" "$name: zsid pack"
 done
 printf 'not a tune' >"$work/bad.zsid"
