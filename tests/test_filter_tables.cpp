@@ -50,8 +50,9 @@ TEST(FilterCutoffCurve, KnotsStandAtTheirMeasuredFrequencies)
     for (int k = 0; k < 32; ++k) {
         EXPECT_EQ(cutoff_curve_points[k][0], knots[k][0]) << "knot " << k;
         EXPECT_EQ(cutoff_curve_points[k][1], knots[k][1]) << "knot " << k;
-        if (k < 30)
+        if (k < 30) {
             EXPECT_EQ(hz[size_t(knots[k][0])], float(knots[k][1])) << "knot " << k;
+        }
     }
     struct Entry { int i; float hz; };
     const Entry between[] = {
