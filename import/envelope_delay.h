@@ -10,13 +10,21 @@
 // hard-restart sequences (release rate 0 a frame or two before a note) provoke it,
 // and hundreds of notes a minute start late.
 //
+// Once a decay or release has stepped the level down to 0 the envelope freezes, and
+// its rate counter no longer restarts at the period: it runs through all 32768
+// values. So the attack after a finished release (a hard restart's, or a rest's)
+// starts up to 32768 cycles late, as does the first note after power-on, when the
+// envelope stands frozen at 0 with its counter running from cycle 0.
+//
 // The model runs one rate counter, level, state and exponential divider per voice
-// through the frames, each frame's registers taking effect at the frame's player call
-// (the writes of one call lie within some hundreds of cycles; the public interface of
-// the emulation tells no finer). At each gate edge it computes the cycles until the
-// envelope's first step; from 1024 cycles on (half a delay step) the start is late,
-// and the frame gets the delay index that holds the engine's envelope until then,
-// index i holding i x 2048 cycles. A hold longer than index 15 carries on with
+// from power-on through the frames, each frame's registers taking effect at the
+// frame's writes: a regular call's at the frame's start (the writes of one call lie
+// within some hundreds of cycles; the public interface of the emulation tells no
+// finer), the init's and the first call's where the first slice that holds them
+// began. At each gate edge it computes the cycles until the envelope's first step;
+// from 1024 cycles on (half a delay step) the start is late, and the frame gets the
+// delay index that holds the engine's envelope, from the start of its frame, until
+// then, index i holding i x 2048 cycles. A hold longer than index 15 carries on with
 // further indices in the next frames, as the engine adds them up; an engine hold
 // still running from an earlier index counts against the new one. A gate seen low
 // inside a frame that begins and ends with it high (a release and a new attack within
@@ -34,7 +42,8 @@
 #include <vector>
 
 struct EnvelopeFrame {
-    int64_t call_cycle = 0;      // CPU cycle of the frame's player call
+    int64_t frame_cycle = 0;     // CPU cycle at which the engine's frame begins
+    int64_t call_cycle = 0;      // CPU cycle of the frame's writes (at or after frame_cycle)
     uint8_t regs[25] = {};       // the chip's registers after the call
     bool gate_dropped[3] = {};   // the gate was seen low inside the frame, high at both ends
 };

@@ -224,12 +224,22 @@ bool sid_import_convert(const SidHeader& header, const SidEmulation& run, const 
         if (next == run.slices.size())
             break; // the emulation stopped early
         EnvelopeFrame ef;
-        ef.call_cycle = clock.first + k * clock.period;
+        ef.frame_cycle = clock.first + k * clock.period;
+        ef.call_cycle = ef.frame_cycle;
+        bool changed = false;
         for (int v = 0; v < 3; ++v)
             ef.gate_dropped[v] = false;
         const uint8_t gate_before[3] = {uint8_t(state[4] & 1), uint8_t(state[11] & 1), uint8_t(state[18] & 1)};
         while (next < run.slices.size() && run.slices[next].end_cycle <= boundary) {
             const uint8_t* regs = run.slices[next].regs;
+            if (!changed && std::memcmp(regs, state, sizeof state) != 0) {
+                // The frame's writes began after the previous slice ended: on the
+                // grid for a regular call, later for the init's and first call's
+                // writes, which come when the machine has started, off the grid.
+                changed = true;
+                const int64_t after = next > 0 ? run.slices[next - 1].end_cycle : 0;
+                ef.call_cycle = std::max(ef.frame_cycle, after);
+            }
             losses_note_slice(&losses, regs, next > 0 ? run.slices[next - 1].regs : nullptr);
             for (int v = 0; v < 3; ++v)
                 if ((regs[7 * v + 4] & 1) == 0)
