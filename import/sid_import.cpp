@@ -261,12 +261,15 @@ bool sid_import_convert(const SidHeader& header, const SidEmulation& run, const 
         return false;
     }
 
-    if (options.envelope_delays)
-        im->delayed_starts = envelope_delay_apply(envelope_frames, &frames);
-
+    // The loop is found in the register stream alone: the chip's late starts need not
+    // repeat with it (a counter frozen at level 0 runs on through the 32768 values
+    // whatever the period), and the kept period carries those of its first pass.
     int32_t loop_start = 0;
     int32_t loop_period = 0;
-    if (loop_find(frames, &loop_start, &loop_period)) {
+    const bool looped = loop_find(frames, &loop_start, &loop_period);
+    if (options.envelope_delays)
+        im->delayed_starts = envelope_delay_apply(envelope_frames, &frames);
+    if (looped) {
         frames.resize(size_t(loop_start) + size_t(loop_period));
         im->looped = true;
         im->loop_period = loop_period;

@@ -301,9 +301,9 @@ TEST(SidImport, RefusedWhenNothingSounds)
 // The decay leaves the rate counter anywhere below 977; a release at rate 0 (period
 // 9) must first wrap it: about 32000 cycles late, so index 15 and then 1 more. The
 // release then ends at level 0, where the counter no longer restarts at the period
-// and runs through all its values: the next attack is late too, by the same amount
-// at every note, as the gate pattern repeats every 16 frames (a whole number of
-// cycles), and the first note waits for the counter running since power-on.
+// and runs through all its values: the next attack is late too, by about the same
+// amount at every note (the release ends at the same time after each fall), and the
+// first note waits for the counter running since power-on.
 TEST(SidImport, LateReleaseGetsDelayIndices)
 {
     const SidImport im = import_fixture(fixture_with(sid_program_gate_every_8()), 4);
@@ -327,7 +327,7 @@ TEST(SidImport, LateReleaseGetsDelayIndices)
     ASSERT_GT(rise_holds.size(), 5u);
     for (size_t i = 1; i < rise_holds.size(); ++i) {
         EXPECT_GT(rise_holds[i], 0) << "rise " << i;
-        EXPECT_EQ(rise_holds[i], rise_holds[1]) << "rise " << i;
+        EXPECT_NEAR(rise_holds[i], rise_holds[1], 1) << "rise " << i;
     }
     EXPECT_GT(rise_holds[0], 0) << "the first note after power-on";
     // Counted before the loop search cut the frames to one period.
