@@ -63,15 +63,15 @@ void envelope_step(ChipEnvelope* env, int sustain)
     env->exp_counter = 0;
     if (env->state == 1 && env->level == sustain)
         return;
-    // Only a step down to 0 freezes: a release that meets level 0 unstepped (an
-    // attack cut before its first step) keeps restarting its counter.
-    if (env->level > 0 && --env->level == 0)
+    if (env->level > 0)
+        env->level -= 1;
+    if (env->level == 0)
         env->frozen_zero = true;
 }
 
 bool envelope_still(const ChipEnvelope& env, int sustain)
 {
-    return env.state == 1 && env.level == sustain;
+    return env.frozen_zero || (env.state == 1 && env.level == sustain);
 }
 
 } // namespace
@@ -82,29 +82,23 @@ void chip_envelope_run(ChipEnvelope* env, uint8_t ad, uint8_t sr, int64_t cycles
     while (cycles > 0) {
         const int period = rate_period(*env, ad, sr);
         const int to_step = cycles_to_step(env->rate_counter, period);
-        if (env->frozen_zero) {
-            // At level 0 after a decay or release the envelope no longer steps, and the
-            // rate counter no longer restarts at the period: it runs through all 32768
-            // values. A note after a finished release therefore starts up to 32768
-            // cycles late, as does the first note after power-on.
-            env->rate_counter = int((env->rate_counter + cycles) % COUNTER_WRAP);
-            return;
-        }
         if (envelope_still(*env, sustain)) {
-            // The level stands in sustain; the counters run on, and each rate step
-            // still advances the exponential divider.
+            // The level stands; the counters run on. In sustain each rate step still
+            // advances the exponential divider.
             if (cycles < to_step) {
                 env->rate_counter = int((env->rate_counter + cycles) % COUNTER_WRAP);
                 return;
             }
             int64_t steps = 1 + (cycles - to_step) / period;
             env->rate_counter = int((cycles - to_step) % period);
-            const int divider = exp_period(env->level);
-            if (env->exp_counter >= divider) {
-                env->exp_counter = 0;
-                steps -= 1;
+            if (!env->frozen_zero) {
+                const int divider = exp_period(env->level);
+                if (env->exp_counter >= divider) {
+                    env->exp_counter = 0;
+                    steps -= 1;
+                }
+                env->exp_counter = int((env->exp_counter + steps) % divider);
             }
-            env->exp_counter = int((env->exp_counter + steps) % divider);
             return;
         }
         if (to_step > cycles) {
@@ -148,13 +142,17 @@ int envelope_delay_apply(const std::vector<EnvelopeFrame>& history, std::vector<
         int64_t target = 0;      // when the chip's late start happens; 0: none pending
         for (size_t k = 0; k < history.size() && k < frames->size(); ++k) {
             const EnvelopeFrame& h = history[k];
-            // The chip's clock starts at power-on, cycle 0: frames before it (the
-            // grid's first boundary may lie a little before) run no cycles.
-            const int64_t now = std::max<int64_t>(last_cycle, h.call_cycle);
-            chip_envelope_run(&env, ad, sr, now - last_cycle);
-            last_cycle = now;
+            // The chip's clock starts at power-on, cycle 0: a first frame boundary
+            // before it runs no cycles.
+            const int64_t call = std::max<int64_t>(last_cycle, h.call_cycle);
+            chip_envelope_run(&env, ad, sr, call - last_cycle);
+            // The envelope bytes take effect ENVELOPE_WRITE_LEAD cycles before the
+            // control byte: new rates already govern the counter at the gate edge.
             ad = h.regs[7 * v + 5];
             sr = h.regs[7 * v + 6];
+            chip_envelope_run(&env, ad, sr, ENVELOPE_WRITE_LEAD);
+            const int64_t now = call + ENVELOPE_WRITE_LEAD;
+            last_cycle = now;
             const bool gate = h.regs[7 * v + 4] & 1;
             ZsidVoiceFrame& out = (*frames)[k].voices[v];
             bool edge = false;

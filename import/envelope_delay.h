@@ -10,36 +10,41 @@
 // hard-restart sequences (release rate 0 a frame or two before a note) provoke it,
 // and hundreds of notes a minute start late.
 //
-// Once a decay or release has stepped the level down to 0 the envelope freezes, and
-// its rate counter no longer restarts at the period: it runs through all 32768
-// values. So the attack after a finished release (a hard restart's, or a rest's)
-// starts up to 32768 cycles late, as does the first note after power-on, when the
-// envelope stands frozen at 0 with its counter running from cycle 0.
-//
 // The model runs one rate counter, level, state and exponential divider per voice
-// from power-on through the frames, each frame's registers taking effect at the
-// frame's writes: a regular call's at the frame's start (the writes of one call lie
-// within some hundreds of cycles; the public interface of the emulation tells no
-// finer), the init's and the first call's where the first slice that holds them
-// began. At each gate edge it computes the cycles until the envelope's first step;
-// from 1024 cycles on (half a delay step) the start is late, and the frame gets the
-// delay index that holds the engine's envelope, from the start of its frame, until
-// then, index i holding i x 2048 cycles. A hold longer than index 15 carries on with
-// further indices in the next frames, as the engine adds them up; an engine hold
-// still running from an earlier index counts against the new one. A gate seen low
-// inside a frame that begins and ends with it high (a release and a new attack within
-// one call period) sets the restart flag, so the engine attacks again.
+// from power-on through the frames. A frame's writes take effect at its call: a
+// regular call's at the frame's start (the writes of one call lie within some
+// hundreds of cycles; the public interface of the emulation tells no finer), the
+// init's and the first call's where the first slice that holds them began. Within a
+// call the envelope bytes are taken as written ENVELOPE_WRITE_LEAD cycles before the
+// control byte, as players do: a note that raises the release or decay period and
+// gates on in the same call lets the counter climb past a fast attack's period first,
+// so the attack waits for the wrap (the first note of a tune, every note after a hard
+// restart that wrote rate 0, notes that change instrument). At each gate edge it computes the cycles until the envelope's first
+// step; from 1024 cycles on (half a delay step) the start is late, and the frame gets
+// the delay index that holds the engine's envelope, from the start of its frame,
+// until then, index i holding i x 2048 cycles. A hold longer than index 15 carries
+// on with further indices in the next frames, as the engine adds them up; an engine
+// hold still running from an earlier index counts against the new one. A gate seen
+// low inside a frame that begins and ends with it high (a release and a new attack
+// within one call period) sets the restart flag, so the engine attacks again.
 //
-// Not modelled: the order of writes within one call, the exact phase of each write
-// (a write late in its call shifts the counter by its offset), the level the envelope
-// reached inside a delayed frame (the engine holds its own level), and the clear flag,
-// whose restart from level 0 the chip never performs on a gate edge.
+// Not modelled: the order of writes within one call beyond that lead, the exact phase
+// of each write (a write late in its call shifts the counter by its offset), the
+// level the envelope reached inside a delayed frame (the engine holds its own level),
+// and the clear flag, whose restart from level 0 the chip never performs on a gate
+// edge.
 #pragma once
 
 #include "tune/zsid_writer.h"
 
 #include <cstdint>
 #include <vector>
+
+// Cycles from a call's envelope writes to its control write. Measured on our test
+// tunes' player against the reference: attacks of period 63 waited for the wrap
+// after a release-rate change in the same call, attacks of period 149 did not, so
+// the lead lies between; 96 is taken for every tune.
+constexpr int64_t ENVELOPE_WRITE_LEAD = 96;
 
 struct EnvelopeFrame {
     int64_t frame_cycle = 0;     // CPU cycle at which the engine's frame begins

@@ -232,10 +232,11 @@ bool sid_import_convert(const SidHeader& header, const SidEmulation& run, const 
         const uint8_t gate_before[3] = {uint8_t(state[4] & 1), uint8_t(state[11] & 1), uint8_t(state[18] & 1)};
         while (next < run.slices.size() && run.slices[next].end_cycle <= boundary) {
             const uint8_t* regs = run.slices[next].regs;
-            if (!changed && std::memcmp(regs, state, sizeof state) != 0) {
-                // The frame's writes began after the previous slice ended: on the
-                // grid for a regular call, later for the init's and first call's
-                // writes, which come when the machine has started, off the grid.
+            if (k == 0 && !changed && std::memcmp(regs, state, sizeof state) != 0) {
+                // The init's writes, and the first call's with them, come once the
+                // machine has started, off the grid of the later calls: they began
+                // after the previous slice ended. The later calls keep the grid,
+                // which times them to each other exactly.
                 changed = true;
                 const int64_t after = next > 0 ? run.slices[next - 1].end_cycle : 0;
                 ef.call_cycle = std::max(ef.frame_cycle, after);

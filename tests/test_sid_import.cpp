@@ -299,18 +299,14 @@ TEST(SidImport, RefusedWhenNothingSounds)
 }
 
 // The decay leaves the rate counter anywhere below 977; a release at rate 0 (period
-// 9) must first wrap it: about 32000 cycles late, so index 15 and then 1 more. The
-// release then ends at level 0, where the counter no longer restarts at the period
-// and runs through all its values: the next attack is late too, by about the same
-// amount at every note (the release ends at the same time after each fall), and the
-// first note waits for the counter running since power-on.
+// 9) must first wrap it: about 32000 cycles late, so index 15 and then 1 more.
 TEST(SidImport, LateReleaseGetsDelayIndices)
 {
     const SidImport im = import_fixture(fixture_with(sid_program_gate_every_8()), 4);
     ASSERT_TRUE(im.error.empty()) << im.error;
     const std::vector<ZsidFrame>& frames = im.tune.frames;
     int falls = 0;
-    std::vector<int> rise_holds;
+    int rises = 0;
     for (size_t k = 1; k + 1 < frames.size(); ++k) {
         const bool was = frames[k - 1].voices[0].control & 1;
         const bool is = frames[k].voices[0].control & 1;
@@ -320,18 +316,13 @@ TEST(SidImport, LateReleaseGetsDelayIndices)
             EXPECT_EQ(index, 15) << "frame " << k;
             EXPECT_EQ(frames[k + 1].voices[0].pulse & 15, 1) << "frame " << k + 1;
         } else if (!was && is) {
-            rise_holds.push_back(index + (index == 15 ? frames[k + 1].voices[0].pulse & 15 : 0));
+            ++rises;
+            EXPECT_EQ(index, 0) << "the attack after a finished release is on time, frame " << k;
         }
     }
     EXPECT_GT(falls, 5);
-    ASSERT_GT(rise_holds.size(), 5u);
-    for (size_t i = 1; i < rise_holds.size(); ++i) {
-        EXPECT_GT(rise_holds[i], 0) << "rise " << i;
-        EXPECT_NEAR(rise_holds[i], rise_holds[1], 1) << "rise " << i;
-    }
-    EXPECT_GT(rise_holds[0], 0) << "the first note after power-on";
-    // Counted before the loop search cut the frames to one period.
-    EXPECT_GE(im.delayed_starts, falls + int(rise_holds.size()));
+    EXPECT_GT(rises, 5);
+    EXPECT_EQ(im.delayed_starts, falls);
 }
 
 // A cycle-by-cycle envelope, the slow and plain form of the same rules.
@@ -343,7 +334,7 @@ struct CycleEnvelope {
         for (int64_t i = 0; i < cycles; ++i) {
             const int period = period_of[e.state == 0 ? ad >> 4 : e.state == 1 ? ad & 15 : sr & 15];
             e.rate_counter = (e.rate_counter + 1) & 0x7FFF;
-            if (e.frozen_zero || e.rate_counter != period)
+            if (e.rate_counter != period)
                 continue;
             e.rate_counter = 0;
             if (e.state == 0) {
@@ -351,6 +342,8 @@ struct CycleEnvelope {
                     e.level = 255, e.state = 1, e.exp_counter = 0;
                 continue;
             }
+            if (e.frozen_zero)
+                continue;
             const int l = e.level;
             const int exp = l >= 94 ? 1 : l >= 55 ? 2 : l >= 27 ? 4 : l >= 15 ? 8 : l >= 7 ? 16 : l >= 1 ? 30 : 1;
             if (++e.exp_counter < exp)
@@ -388,43 +381,46 @@ TEST(EnvelopeDelay, EventSteppedModelMatchesCycleByCycle)
 
 // The delay indices placed on the writes of hard-restart schemes hold the engine
 // until the cycle at which the cycle-by-cycle envelope takes its first step after
-// each gate edge, to within half a delay step. Frames of 19656 cycles, each call's
-// writes 500 cycles into its frame; the first call comes 5000 cycles after power-on.
+// each gate edge, to within half a delay step (the first note included: its release
+// rate rises from the power-on 0 with the gate-on, so a rate-0 attack waits for the
+// wrap). Frames of 19656 cycles; each call writes the envelope bytes, then
+// ENVELOPE_WRITE_LEAD cycles later the control byte; the first call comes 5000 cycles
+// after power-on, the later ones 500 cycles into their frames.
 TEST(EnvelopeDelay, HoldsEndWhereTheChipFirstSteps)
 {
-    struct Note {
-        uint8_t ad, sr;
-        int on, off;             // frames gated on, then off
-        uint8_t off_ad, off_sr;  // the envelope bytes while off (a hard restart writes 0)
-    };
     struct Case {
         const char* name;
-        Note note;
+        uint8_t ad, sr;          // the note's envelope bytes
+        int on, off;             // frames gated on, then off
+        uint8_t off_ad, off_sr;  // the envelope bytes while off (a hard restart writes 0)
         int notes;
     };
     const Case cases[] = {
-        {"gate-only restart, attack at rate 0 after a release at rate 10", {0x0A, 0x9A, 4, 2, 0x0A, 0x9A}, 6},
-        {"full hard restart, ADSR 0 and gate off for two frames", {0x0A, 0x8A, 4, 2, 0x00, 0x00}, 6},
-        {"release to level 0, then a long rest", {0x09, 0x00, 8, 8, 0x09, 0x00}, 4},
-        {"slow release rate 15 cut by the next note", {0x08, 0xAF, 3, 1, 0x08, 0xAF}, 8},
+        {"gate-only restart, attack at rate 0 after a release at rate 10", 0x0A, 0x9A, 4, 2, 0x0A, 0x9A, 6},
+        {"full hard restart, ADSR 0 and gate off for two frames", 0x0A, 0x8A, 4, 2, 0x00, 0x00, 6},
+        {"release to level 0, then a long rest", 0x09, 0x00, 8, 8, 0x09, 0x00, 4},
+        {"slow release rate 15 cut by the next note", 0x08, 0xAF, 3, 1, 0x08, 0xAF, 8},
+        {"attack rate 4 from power-on: its period outlasts the write lead", 0x48, 0xAA, 5, 3, 0x48, 0xAA, 3},
     };
     constexpr int64_t FRAME = 19656;
     for (const Case& c : cases) {
         std::vector<EnvelopeFrame> history;
         for (int n = 0; n < c.notes; ++n) {
-            for (int f = 0; f < c.note.on + c.note.off; ++f) {
+            for (int f = 0; f < c.on + c.off; ++f) {
                 EnvelopeFrame h;
                 h.frame_cycle = int64_t(history.size()) * FRAME;
                 h.call_cycle = history.empty() ? 5000 : h.frame_cycle + 500;
-                const bool on = f < c.note.on;
+                const bool on = f < c.on;
                 h.regs[4] = on ? 0x21 : 0x20;
-                h.regs[5] = on ? c.note.ad : c.note.off_ad;
-                h.regs[6] = on ? c.note.sr : c.note.off_sr;
+                h.regs[5] = on ? c.ad : c.off_ad;
+                h.regs[6] = on ? c.sr : c.off_sr;
                 history.push_back(h);
             }
         }
         std::vector<ZsidFrame> frames(history.size());
         envelope_delay_apply(history, &frames);
+        // Where the engine's hold ends after each frame: indices add up, and a hold
+        // still running carries on.
         std::vector<int64_t> hold_end(frames.size());
         int64_t held = 0;
         for (size_t j = 0; j < frames.size(); ++j) {
@@ -433,7 +429,7 @@ TEST(EnvelopeDelay, HoldsEndWhereTheChipFirstSteps)
             hold_end[j] = held;
         }
 
-        // The chip, cycle by cycle, from power-on: the cycle of the first step after each edge.
+        // The chip, cycle by cycle from power-on: the cycle of the first step after each edge.
         CycleEnvelope chip;
         int64_t now = 0;
         uint8_t ad = 0;
@@ -441,9 +437,10 @@ TEST(EnvelopeDelay, HoldsEndWhereTheChipFirstSteps)
         for (size_t k = 0; k < history.size(); ++k) {
             const EnvelopeFrame& h = history[k];
             chip.run(ad, sr, h.call_cycle - now);
-            now = h.call_cycle;
             ad = h.regs[5];
             sr = h.regs[6];
+            chip.run(ad, sr, ENVELOPE_WRITE_LEAD);
+            now = h.call_cycle + ENVELOPE_WRITE_LEAD;
             const int level_before = chip.e.level;
             if (!chip_envelope_gate(&chip.e, h.regs[4] & 1) || (chip.e.state == 2 && level_before == 0))
                 continue;
@@ -453,13 +450,10 @@ TEST(EnvelopeDelay, HoldsEndWhereTheChipFirstSteps)
                 probe.run(ad, sr, 1);
                 ++onset;
             }
-            // The engine's hold as the indices from the edge's frame up to the next
-            // edge leave it (indices add up, and a hold still running carries on).
-            size_t last = k;
+            size_t last = k; // the last frame before the next edge
             while (last + 1 < frames.size() && (history[last + 1].regs[4] & 1) == (h.regs[4] & 1))
                 ++last;
-            const int64_t start = std::max(onset, h.frame_cycle);
-            EXPECT_NEAR(double(std::max(hold_end[last], h.frame_cycle)), double(start), 1024.0)
+            EXPECT_NEAR(double(std::max(hold_end[last], h.frame_cycle)), double(std::max(onset, h.frame_cycle)), 1024.0)
                 << c.name << ", frame " << k;
         }
     }
