@@ -263,8 +263,9 @@ bool sid_import_convert(const SidHeader& header, const SidEmulation& run, const 
     }
 
     // The loop is found in the register stream alone: the chip's late starts need not
-    // repeat with it (a counter frozen at level 0 runs on through the 32768 values
-    // whatever the period), and the kept period carries those of its first pass.
+    // repeat with it (its rate counters keep their phase across the repeat, and a
+    // period of frames is rarely a whole number of the rates' periods), and the kept
+    // period carries those of its first pass.
     int32_t loop_start = 0;
     int32_t loop_period = 0;
     const bool looped = loop_find(frames, &loop_start, &loop_period);
