@@ -142,10 +142,17 @@ int envelope_delay_apply(const std::vector<EnvelopeFrame>& history, std::vector<
         int64_t target = 0;      // when the chip's late start happens; 0: none pending
         for (size_t k = 0; k < history.size() && k < frames->size(); ++k) {
             const EnvelopeFrame& h = history[k];
-            chip_envelope_run(&env, ad, sr, h.call_cycle - last_cycle);
-            last_cycle = h.call_cycle;
+            // The chip's clock starts at power-on, cycle 0: a first frame boundary
+            // before it runs no cycles.
+            const int64_t call = std::max<int64_t>(last_cycle, h.call_cycle);
+            chip_envelope_run(&env, ad, sr, call - last_cycle);
+            // The envelope bytes take effect ENVELOPE_WRITE_LEAD cycles before the
+            // control byte: new rates already govern the counter at the gate edge.
             ad = h.regs[7 * v + 5];
             sr = h.regs[7 * v + 6];
+            chip_envelope_run(&env, ad, sr, ENVELOPE_WRITE_LEAD);
+            const int64_t now = call + ENVELOPE_WRITE_LEAD;
+            last_cycle = now;
             const bool gate = h.regs[7 * v + 4] & 1;
             ZsidVoiceFrame& out = (*frames)[k].voices[v];
             bool edge = false;
@@ -161,11 +168,11 @@ int envelope_delay_apply(const std::vector<EnvelopeFrame>& history, std::vector<
                 // A release from level 0 is silent however late it starts.
                 const bool audible = env.state == 0 || env.level > 0;
                 const int64_t wait = chip_envelope_next_step(env, ad, sr);
-                target = audible && wait >= LATE ? h.call_cycle + wait : 0;
+                target = audible && now + wait - h.frame_cycle >= LATE ? now + wait : 0;
                 if (target)
                     ++placed;
             }
-            const int64_t from = std::max(hold_until, h.call_cycle);
+            const int64_t from = std::max(hold_until, h.frame_cycle);
             if (target && target - from >= LATE) {
                 const int64_t index = std::min<int64_t>(15, (target - from + LATE) / DELAY_STEP);
                 out.pulse = uint16_t((out.pulse & ~0x000F) | index);

@@ -11,21 +11,28 @@
 // and hundreds of notes a minute start late.
 //
 // The model runs one rate counter, level, state and exponential divider per voice
-// through the frames, each frame's registers taking effect at the frame's player call
-// (the writes of one call lie within some hundreds of cycles; the public interface of
-// the emulation tells no finer). At each gate edge it computes the cycles until the
-// envelope's first step; from 1024 cycles on (half a delay step) the start is late,
-// and the frame gets the delay index that holds the engine's envelope until then,
-// index i holding i x 2048 cycles. A hold longer than index 15 carries on with
-// further indices in the next frames, as the engine adds them up; an engine hold
-// still running from an earlier index counts against the new one. A gate seen low
-// inside a frame that begins and ends with it high (a release and a new attack within
-// one call period) sets the restart flag, so the engine attacks again.
+// from power-on through the frames. A frame's writes take effect at its call: a
+// regular call's at the frame's start (the writes of one call lie within some
+// hundreds of cycles; the public interface of the emulation tells no finer), the
+// init's and the first call's where the first slice that holds them began. Within a
+// call the envelope bytes are taken as written ENVELOPE_WRITE_LEAD cycles before the
+// control byte, as players do: a note that raises the release or decay period and
+// gates on in the same call lets the counter climb past a fast attack's period first,
+// so the attack waits for the wrap (the first note of a tune, every note after a hard
+// restart that wrote rate 0, notes that change instrument). At each gate edge it computes the cycles until the envelope's first
+// step; from 1024 cycles on (half a delay step) the start is late, and the frame gets
+// the delay index that holds the engine's envelope, from the start of its frame,
+// until then, index i holding i x 2048 cycles. A hold longer than index 15 carries
+// on with further indices in the next frames, as the engine adds them up; an engine
+// hold still running from an earlier index counts against the new one. A gate seen
+// low inside a frame that begins and ends with it high (a release and a new attack
+// within one call period) sets the restart flag, so the engine attacks again.
 //
-// Not modelled: the order of writes within one call, the exact phase of each write
-// (a write late in its call shifts the counter by its offset), the level the envelope
-// reached inside a delayed frame (the engine holds its own level), and the clear flag,
-// whose restart from level 0 the chip never performs on a gate edge.
+// Not modelled: the order of writes within one call beyond that lead, the exact phase
+// of each write (a write late in its call shifts the counter by its offset), the
+// level the envelope reached inside a delayed frame (the engine holds its own level),
+// and the clear flag, whose restart from level 0 the chip never performs on a gate
+// edge.
 #pragma once
 
 #include "tune/zsid_writer.h"
@@ -33,8 +40,15 @@
 #include <cstdint>
 #include <vector>
 
+// Cycles from a call's envelope writes to its control write. Measured on our test
+// tunes' player against the reference: attacks of period 63 waited for the wrap
+// after a release-rate change in the same call, attacks of period 149 did not, so
+// the lead lies between; 96 is taken for every tune.
+constexpr int64_t ENVELOPE_WRITE_LEAD = 96;
+
 struct EnvelopeFrame {
-    int64_t call_cycle = 0;      // CPU cycle of the frame's player call
+    int64_t frame_cycle = 0;     // CPU cycle at which the engine's frame begins
+    int64_t call_cycle = 0;      // CPU cycle of the frame's writes (at or after frame_cycle)
     uint8_t regs[25] = {};       // the chip's registers after the call
     bool gate_dropped[3] = {};   // the gate was seen low inside the frame, high at both ends
 };

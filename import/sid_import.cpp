@@ -224,12 +224,23 @@ bool sid_import_convert(const SidHeader& header, const SidEmulation& run, const 
         if (next == run.slices.size())
             break; // the emulation stopped early
         EnvelopeFrame ef;
-        ef.call_cycle = clock.first + k * clock.period;
+        ef.frame_cycle = clock.first + k * clock.period;
+        ef.call_cycle = ef.frame_cycle;
+        bool changed = false;
         for (int v = 0; v < 3; ++v)
             ef.gate_dropped[v] = false;
         const uint8_t gate_before[3] = {uint8_t(state[4] & 1), uint8_t(state[11] & 1), uint8_t(state[18] & 1)};
         while (next < run.slices.size() && run.slices[next].end_cycle <= boundary) {
             const uint8_t* regs = run.slices[next].regs;
+            if (k == 0 && !changed && std::memcmp(regs, state, sizeof state) != 0) {
+                // The init's writes, and the first call's with them, come once the
+                // machine has started, off the grid of the later calls: they began
+                // after the previous slice ended. The later calls keep the grid,
+                // which times them to each other exactly.
+                changed = true;
+                const int64_t after = next > 0 ? run.slices[next - 1].end_cycle : 0;
+                ef.call_cycle = std::max(ef.frame_cycle, after);
+            }
             losses_note_slice(&losses, regs, next > 0 ? run.slices[next - 1].regs : nullptr);
             for (int v = 0; v < 3; ++v)
                 if ((regs[7 * v + 4] & 1) == 0)
@@ -251,12 +262,16 @@ bool sid_import_convert(const SidHeader& header, const SidEmulation& run, const 
         return false;
     }
 
-    if (options.envelope_delays)
-        im->delayed_starts = envelope_delay_apply(envelope_frames, &frames);
-
+    // The loop is found in the register stream alone: the chip's late starts need not
+    // repeat with it (its rate counters keep their phase across the repeat, and a
+    // period of frames is rarely a whole number of the rates' periods), and the kept
+    // period carries those of its first pass.
     int32_t loop_start = 0;
     int32_t loop_period = 0;
-    if (loop_find(frames, &loop_start, &loop_period)) {
+    const bool looped = loop_find(frames, &loop_start, &loop_period);
+    if (options.envelope_delays)
+        im->delayed_starts = envelope_delay_apply(envelope_frames, &frames);
+    if (looped) {
         frames.resize(size_t(loop_start) + size_t(loop_period));
         im->looped = true;
         im->loop_period = loop_period;

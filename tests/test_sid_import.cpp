@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -374,6 +375,86 @@ TEST(EnvelopeDelay, EventSteppedModelMatchesCycleByCycle)
             ASSERT_EQ(fast.state, slow.e.state) << "trial " << trial << " frame " << frame;
             ASSERT_EQ(fast.rate_counter, slow.e.rate_counter) << "trial " << trial << " frame " << frame;
             ASSERT_EQ(fast.exp_counter, slow.e.exp_counter) << "trial " << trial << " frame " << frame;
+        }
+    }
+}
+
+// The delay indices placed on the writes of hard-restart schemes hold the engine
+// until the cycle at which the cycle-by-cycle envelope takes its first step after
+// each gate edge, to within half a delay step (the first note included: its release
+// rate rises from the power-on 0 with the gate-on, so a rate-0 attack waits for the
+// wrap). Frames of 19656 cycles; each call writes the envelope bytes, then
+// ENVELOPE_WRITE_LEAD cycles later the control byte; the first call comes 5000 cycles
+// after power-on, the later ones 500 cycles into their frames.
+TEST(EnvelopeDelay, HoldsEndWhereTheChipFirstSteps)
+{
+    struct Case {
+        const char* name;
+        uint8_t ad, sr;          // the note's envelope bytes
+        int on, off;             // frames gated on, then off
+        uint8_t off_ad, off_sr;  // the envelope bytes while off (a hard restart writes 0)
+        int notes;
+    };
+    const Case cases[] = {
+        {"gate-only restart, attack at rate 0 after a release at rate 10", 0x0A, 0x9A, 4, 2, 0x0A, 0x9A, 6},
+        {"full hard restart, ADSR 0 and gate off for two frames", 0x0A, 0x8A, 4, 2, 0x00, 0x00, 6},
+        {"release to level 0, then a long rest", 0x09, 0x00, 8, 8, 0x09, 0x00, 4},
+        {"slow release rate 15 cut by the next note", 0x08, 0xAF, 3, 1, 0x08, 0xAF, 8},
+        {"attack rate 4 from power-on: its period outlasts the write lead", 0x48, 0xAA, 5, 3, 0x48, 0xAA, 3},
+    };
+    constexpr int64_t FRAME = 19656;
+    for (const Case& c : cases) {
+        std::vector<EnvelopeFrame> history;
+        for (int n = 0; n < c.notes; ++n) {
+            for (int f = 0; f < c.on + c.off; ++f) {
+                EnvelopeFrame h;
+                h.frame_cycle = int64_t(history.size()) * FRAME;
+                h.call_cycle = history.empty() ? 5000 : h.frame_cycle + 500;
+                const bool on = f < c.on;
+                h.regs[4] = on ? 0x21 : 0x20;
+                h.regs[5] = on ? c.ad : c.off_ad;
+                h.regs[6] = on ? c.sr : c.off_sr;
+                history.push_back(h);
+            }
+        }
+        std::vector<ZsidFrame> frames(history.size());
+        envelope_delay_apply(history, &frames);
+        // Where the engine's hold ends after each frame: indices add up, and a hold
+        // still running carries on.
+        std::vector<int64_t> hold_end(frames.size());
+        int64_t held = 0;
+        for (size_t j = 0; j < frames.size(); ++j) {
+            if (const int index = frames[j].voices[0].pulse & 15)
+                held = std::max(held, history[j].frame_cycle) + index * 2048;
+            hold_end[j] = held;
+        }
+
+        // The chip, cycle by cycle from power-on: the cycle of the first step after each edge.
+        CycleEnvelope chip;
+        int64_t now = 0;
+        uint8_t ad = 0;
+        uint8_t sr = 0;
+        for (size_t k = 0; k < history.size(); ++k) {
+            const EnvelopeFrame& h = history[k];
+            chip.run(ad, sr, h.call_cycle - now);
+            ad = h.regs[5];
+            sr = h.regs[6];
+            chip.run(ad, sr, ENVELOPE_WRITE_LEAD);
+            now = h.call_cycle + ENVELOPE_WRITE_LEAD;
+            const int level_before = chip.e.level;
+            if (!chip_envelope_gate(&chip.e, h.regs[4] & 1) || (chip.e.state == 2 && level_before == 0))
+                continue;
+            CycleEnvelope probe = chip;
+            int64_t onset = now;
+            while (probe.e.level == level_before && onset < now + 40000) {
+                probe.run(ad, sr, 1);
+                ++onset;
+            }
+            size_t last = k; // the last frame before the next edge
+            while (last + 1 < frames.size() && (history[last + 1].regs[4] & 1) == (h.regs[4] & 1))
+                ++last;
+            EXPECT_NEAR(double(std::max(hold_end[last], h.frame_cycle)), double(std::max(onset, h.frame_cycle)), 1024.0)
+                << c.name << ", frame " << k;
         }
     }
 }
