@@ -30,10 +30,7 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 have_import=0
 "$build/zsid" --help 2>&1 | grep -q 'zsid import' && have_import=1
 
-# Each row: NAME SID_FILE SUBTUNE. The tunes in unfloored are printed but not held
-# to the floors: gate_restart's late attacks (the envelope's rate counter running
-# on at level 0 after a release) are not placed by the import yet.
-unfloored=" gate_restart "
+# Each row: NAME SID_FILE SUBTUNE.
 rows=(
     "hard_restart hard_restart.sid 1"
     "gate_restart gate_restart.sid 1"
@@ -106,7 +103,6 @@ for row in "${rows[@]}"; do
     imported=$(cat "$work/$id.import")
     [[ -n $imported ]] || { fail "$name: wav_fidelity failed on the import's render"; continue; }
     echo "$name $imported" >>"$work/import.txt"
-    [[ $unfloored == *" $name "* ]] && continue
     awk '{ exit !($3 < 0.9 || $4 < 0.3 || $1 < 0.4) }' <<<"$imported" &&
         fail "$name: the import scores under the floor (chroma 0.9, pc 0.3, env30 0.4): $imported"
 done
