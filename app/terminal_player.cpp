@@ -11,7 +11,7 @@
 // process ends by that signal (so a shell loop over tunes stops too).
 //
 // Each FILE is read and checked (terminal_tune.h) before the sound device is
-// first opened, so a bad FILE is reported at once on any machine, and the device,
+// opened for it, so a bad FILE is reported at once on any machine, and the device,
 // once open, serves every tune to the end.
 //
 // Seek keys that arrive together, or while a seek runs, add up into one seek.
