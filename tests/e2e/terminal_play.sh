@@ -9,7 +9,8 @@
 # positions, seek keys that arrive together making one seek, a seek proven in the
 # captured sound, n, p, h, ?, q, Ctrl+C with exit 130 that stops a shell loop,
 # SIGTERM with 143, and the terminal's settings back every time; a SIGHUP that
-# nohup ignores stays ignored. The clip count of --gain in playback.
+# nohup ignores stays ignored; the device kept from one tune to the next in one
+# capture. The clip count of --gain in playback.
 # usage: terminal_play.sh BUILD_DIR [SOURCE_DIR]
 set -uo pipefail
 # shellcheck source=tests/e2e/play_lib.sh
@@ -222,6 +223,18 @@ grep -a -q "Playing tune.zsid (h lists the keys)" keys.screen || fail "keys: no 
 grep -a -q $'\r0:00 frame 0/90 loop 0\033\\[K' keys.screen || fail "keys: no line rewritten in place"
 grep -a -q $'\r0:00 frame 0/120 loop 0\033\\[K' keys.screen || fail "keys: the second tune has no status line"
 terminal_restored keys
+
+# The device stays open from one tune to the next: paused, then n, the next tune
+# follows a silence in the same capture (SDL's disk driver starts its file anew
+# whenever the device is opened).
+pty_start device "'$play' --loops inf tune.zsid other.zsid >device.out$after" disk
+wait_for "^Playing tune.zsid" device.out && sleep 0.5 && printf ' ' >&3
+wait_for "paused$" device.out && sleep 1.2 && printf n >&3
+wait_for "^Playing other.zsid" device.out && sleep 1.5 && printf q >&3
+wait_for "^status=" device.screen
+pty_end device
+grep -a -q "^status=0" device.screen || fail "device: $(grep -a status= device.screen)"
+capture_check device.raw 1 other.zsid 1 --seconds 10
 
 # Ctrl+C in a shell loop over tunes: a clean stop, the terminal as it was, and the
 # player ends by the signal, so the loop's shell (which gets Ctrl+C too) stops: no
