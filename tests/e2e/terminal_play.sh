@@ -3,14 +3,14 @@
 # against the offline render with the same options: one pass by default, --loops
 # with --fade, --start with --seconds and --gain. Failures: one line each with the
 # file and the reason, before any sound device is opened (so a machine without
-# sound gives exit 1 for bad files), the device kept from one tune to the next.
+# sound gives exit 1 for bad files), the --gain clip count while playing.
 # -q. Then the keys on a terminal of its own (script(1) gives the player a
 # pseudo-terminal and passes our bytes to it): pause, the seek keys with exact
 # positions, seek keys that arrive together making one seek, a seek proven in the
 # captured sound, n, p, h, ?, q, Ctrl+C with exit 130 that stops a shell loop,
 # SIGTERM with 143, and the terminal's settings back every time; a SIGHUP that
 # nohup ignores stays ignored; the device kept from one tune to the next in one
-# capture. The clip count of --gain in playback.
+# capture.
 # usage: terminal_play.sh BUILD_DIR [SOURCE_DIR]
 set -uo pipefail
 # shellcheck source=tests/e2e/play_lib.sh
