@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
 # tarnwell-play as a terminal player. Through SDL's disk driver, each capture
 # against the offline render with the same options: one pass by default, --loops
-# with --fade, --start with --seconds and --gain. Failures: one line each with the
-# file and the reason, before any sound device is opened (so a machine without
-# sound gives exit 1 for bad files), the --gain clip count while playing.
-# -q. Then the keys on a terminal of its own (script(1) gives the player a
+# with --fade, --start with --seconds and --gain, and the clip count of --gain.
+# -q. Failures: one line each with the file and the reason, before any sound
+# device is opened (so a machine without sound gives exit 1 for bad files). Then the keys on a terminal of its own (script(1) gives the player a
 # pseudo-terminal and passes our bytes to it): pause, the seek keys with exact
 # positions, seek keys that arrive together making one seek, a seek proven in the
 # captured sound, n, p, h, ?, q, Ctrl+C with exit 130 that stops a shell loop,
