@@ -21,19 +21,23 @@ const char* const PLAY_HELP =
     "\n"
     "Each tune plays once through its frames, then the next FILE follows.\n"
     "  --loops L         play one pass and L more passes of the looped part\n"
-    "  --loops inf       play for ever (until n, q or Ctrl+C)\n"
+    "  --loops inf       play for ever (until n, q or Ctrl+C); no --fade with it\n"
     "  --frames N        play N frames\n"
     "  --seconds T       play the whole frames that cover T\n"
     "  --start T         begin T into the tune; --frames and --seconds count from\n"
     "                    there; one pass and --loops end where they always end\n"
     "  --fade T          fade the last T out to silence\n"
     "  --gain DB         change the level by DB decibels (-96 to 48); samples that\n"
-    "                    would leave 16 bits are held at the limit and counted\n"
-    "  -q                print nothing but errors\n"
-    "Times T are seconds (90, 1.5) or minutes and seconds (1:30, 1:02:03).\n"
+    "                    would leave 16 bits are held at the limit and counted (a\n"
+    "                    line after the tune, or in the render's closing line)\n"
+    "  -q, --quiet       print nothing but errors\n"
+    "Times T are seconds (90, 1.5), minutes and seconds (1:30) or hours, minutes\n"
+    "and seconds (1:02:03).\n"
     "\n"
-    "Every FILE is checked before the sound device is opened; one that cannot be\n"
-    "played gets a line with the reason, and the others play.\n"
+    "Each FILE is read and checked before the sound device is opened for it: one\n"
+    "that cannot be played gets a line with its name and the reason, even where\n"
+    "there is no sound device, and the others play. The device opened for the\n"
+    "first tune serves them all; when none can be opened, the player stops there.\n"
     "\n"
     "On a terminal a status line shows position and length, a progress bar, the\n"
     "frame, the loop count and the pause; elsewhere there is one line per tune and\n"
@@ -48,11 +52,12 @@ const char* const PLAY_HELP =
     "  --info            print each FILE's strings, frames, loop frame, frame rate,\n"
     "                    length and sample channel\n"
     "  --version         print the version\n"
-    "  --help            show this text\n"
+    "  -h, --help        show this text\n"
     "\n"
     "Exit status: 0 done; 1 a FILE did not play, load or render; 2 bad arguments;\n"
-    "3 no sound device could be opened (--render works without one); 128 plus the\n"
-    "signal's number when a signal ended it (130 Ctrl+C, 143 SIGTERM).\n";
+    "3 no sound device could be opened (--render works without one). Ctrl+C and\n"
+    "SIGTERM stop it cleanly, the terminal restored, and then end it by the signal:\n"
+    "the shell's status is 128 plus its number (130, 143), and a loop stops.\n";
 
 namespace {
 
@@ -245,6 +250,10 @@ bool play_options_parse(int argc, char** argv, PlayOptions* options, std::string
     const int lengths = (length.frames >= 0) + (length.seconds >= 0) + (length.loops != -1);
     if (lengths > 1) {
         *error = "--frames, --seconds and --loops cannot be used together";
+        return false;
+    }
+    if (length.loops == PLAY_LOOPS_FOREVER && length.fade > 0) {
+        *error = "--fade needs an end, and --loops inf has none";
         return false;
     }
     if (render) {

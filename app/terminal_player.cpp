@@ -6,10 +6,12 @@
 // the next moment the status line changes or the tune ends; while the tune's seek
 // table is still being built it works on that between the waits, a slice at a
 // time, so keys are answered within a couple of milliseconds. Ctrl+Z pauses the
-// tune, restores the terminal and stops the process; on fg both come back.
+// tune, restores the terminal and stops the process; on fg both come back. Ctrl+C
+// or SIGTERM ends the tune, closes the device, restores the terminal, and then the
+// process ends by that signal (so a shell loop over tunes stops too).
 //
 // Each FILE is read and checked (terminal_tune.h) before the sound device is
-// first opened, so a bad FILE is reported at once on any machine, and the device,
+// opened for it, so a bad FILE is reported at once on any machine, and the device,
 // once open, serves every tune to the end.
 //
 // Seek keys that arrive together, or while a seek runs, add up into one seek.
@@ -332,6 +334,7 @@ int terminal_player_main(const PlayOptions& options)
     if (session.quit_signal) {
         if (!options.quiet)
             std::printf("Stopped (%s)\n", terminal_signal_name(session.quit_signal));
+        terminal_signals_exit(session.quit_signal);
         return 128 + session.quit_signal;
     }
     return status;

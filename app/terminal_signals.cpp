@@ -30,6 +30,11 @@ TerminalSignal terminal_signals_take(int* number)
     return TERMINAL_SIGNAL_NONE;
 }
 
+void terminal_signals_exit(int number)
+{
+    console_stop_exit(number);
+}
+
 void terminal_signals_suspend_self()
 {
     console_suspend();

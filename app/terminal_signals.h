@@ -1,11 +1,12 @@
 // The terminal player's signals and its one wait: the POSIX part of the player's
 // main loop, kept here so that the player itself holds no system calls.
 //
-// The signals that stop the player (SIGINT, SIGTERM, SIGHUP, SIGQUIT) and those of
-// job control (SIGTSTP, SIGCONT) are blocked before any other thread exists, so
-// SDL's audio thread and the streaming thread inherit the mask, and arrive through
-// a descriptor the main loop waits on: no handler runs, and ending the thread,
-// closing the device and restoring the terminal all happen on the main thread.
+// The signals that stop the player (SIGINT, SIGTERM, SIGHUP, SIGQUIT, unless ignored
+// when it starts, as nohup does) and those of job control (SIGTSTP, SIGCONT) are
+// blocked before any other thread exists, so SDL's audio thread and the streaming
+// thread inherit the mask, and arrive through a descriptor the main loop waits on:
+// no handler runs, and ending the thread, closing the device and restoring the
+// terminal all happen on the main thread.
 //
 // Main thread only.
 #pragma once
@@ -25,6 +26,10 @@ void terminal_signals_end();
 
 // The next signal that has arrived, and its number in *number; NONE when none.
 TerminalSignal terminal_signals_take(int* number);
+
+// Ends the process by the quit signal number (POSIX), so that a shell loop over
+// tunes stops on Ctrl+C; returns where it cannot (the caller exits 128 + number).
+void terminal_signals_exit(int number);
 
 // Stops the process as Ctrl+Z would have; returns once it is continued.
 void terminal_signals_suspend_self();

@@ -44,6 +44,14 @@ ConsoleStop console_stop_take(int* number);
 // What a stop request's number was, for the closing line: "Interrupt", ...
 const char* console_stop_name(int number);
 
+// Ends the process by the stop request's own signal, its default action put back,
+// once everything is cleaned up and the console's settings are back: the shell
+// then sees a process killed by that signal (status 128 + number), and on Ctrl+C it
+// stops the script or loop that ran us, which it does not for a plain exit(130).
+// Returns where that cannot be done (Windows; SIGQUIT, whose default dumps core):
+// the caller then exits with 128 + number itself.
+void console_stop_exit(int number);
+
 // Stops this process until it is continued (the shell's fg): after a
 // CONSOLE_STOP_SUSPEND, with the console's settings already put back.
 void console_suspend();

@@ -84,6 +84,7 @@ TEST(PlayOptions, WhatMakesNoSenseIsRefusedWithTheReason)
         {"--render o.wav --loops 1 --frames 9 t.zsid", "--frames, --seconds and --loops cannot be used together"},
         {"--render o.wav --seconds 2 --loops 1 t.zsid", "--frames, --seconds and --loops cannot be used together"},
         {"--render o.wav --loops inf t.zsid", "--loops inf cannot be rendered"},
+        {"--loops inf --fade 2 t.zsid", "--fade needs an end, and --loops inf has none"},
         {"--render o.wav a.zsid b.zsid", "--render OUT.wav takes one FILE; use -o DIR for several"},
         {"--render o.wav -o d a.zsid", "--render takes OUT.wav or -o DIR, not both"},
         {"-o d a.zsid", "-o goes with --render"},

@@ -1,11 +1,14 @@
 // POSIX console: termios raw mode, and the stop signals received through a
-// signalfd. SIGINT, SIGTERM, SIGHUP, SIGQUIT and job control's SIGTSTP and SIGCONT
-// are blocked before any other thread exists, so every thread inherits the mask
-// and no handler runs: the main thread reads them when its poll says so.
+// signalfd. SIGINT, SIGTERM, SIGHUP, SIGQUIT (those not ignored at the start) and
+// job control's SIGTSTP and SIGCONT are blocked before any other thread exists, so
+// every thread inherits the mask and no handler runs: the main thread reads them
+// when its poll says so. A quit ends the process by its own signal once all is
+// cleaned up.
 #include "platform/console.h"
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -74,8 +77,15 @@ bool console_stops_begin()
 {
     sigset_t signals;
     sigemptyset(&signals);
-    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT})
-        sigaddset(&signals, signal_number);
+    // A stop signal that whoever started us ignores (nohup's SIGHUP, SIGINT for a
+    // script's background job) stays ignored: blocked, it would reach the signalfd.
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        struct sigaction current {};
+        if (sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler != SIG_IGN)
+            sigaddset(&signals, signal_number);
+    }
+    sigaddset(&signals, SIGTSTP);
+    sigaddset(&signals, SIGCONT);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     signal_fd = signalfd(-1, &signals, SFD_NONBLOCK | SFD_CLOEXEC);
     return signal_fd >= 0;
@@ -104,6 +114,21 @@ ConsoleStop console_stop_take(int* number)
 const char* console_stop_name(int number)
 {
     return strsignal(number);
+}
+
+void console_stop_exit(int number)
+{
+    if (number != SIGINT && number != SIGTERM && number != SIGHUP)
+        return;
+    settings_put_back();
+    std::fflush(nullptr); // no exit() runs stdio's flush after a killing signal
+    std::signal(number, SIG_DFL);
+    // Raised while still blocked it waits; unblocked, it ends the process at once.
+    raise(number);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, number);
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
 }
 
 void console_suspend()

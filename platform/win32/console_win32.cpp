@@ -127,6 +127,9 @@ const char* console_stop_name(int number)
     }
 }
 
+// A console control event is no signal to raise again: the exit status tells it.
+void console_stop_exit(int) {}
+
 void console_suspend() {}
 
 int console_wait(int key_fd, int timeout_ms)

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # tarnwell-play as a terminal player. Through SDL's disk driver, each capture
 # against the offline render with the same options: one pass by default, --loops
-# with --fade, --start with --seconds and --gain. Failures: one line each with the
-# file and the reason, before any sound device is opened (so a machine without
-# sound gives exit 1 for bad files), the device kept from one tune to the next.
-# -q. Then the keys on a terminal of its own (script(1) gives the player a
+# with --fade, --start with --seconds and --gain, and the clip count of --gain.
+# -q. Failures: one line each with the file and the reason, before any sound
+# device is opened (so a machine without sound gives exit 1 for bad files). Then the keys on a terminal of its own (script(1) gives the player a
 # pseudo-terminal and passes our bytes to it): pause, the seek keys with exact
 # positions, seek keys that arrive together making one seek, a seek proven in the
-# captured sound, n, p, h, q, Ctrl+C with exit 130, and the terminal's settings
-# back every time.
+# captured sound, n, p, h, ?, q, Ctrl+C with exit 130 that stops a shell loop,
+# SIGTERM with 143, and the terminal's settings back every time; a SIGHUP that
+# nohup ignores stays ignored; the device kept from one tune to the next in one
+# capture.
 # usage: terminal_play.sh BUILD_DIR [SOURCE_DIR]
 set -uo pipefail
 # shellcheck source=tests/e2e/play_lib.sh
@@ -48,6 +49,14 @@ expect 0 "--start --seconds --gain" env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="
     "$play" --start 0:01.5 --seconds 2 --gain -6 tune.zsid
 grep -q -x "0:03 / 0:03 \[####################\] frame 54/90 loop 2/2" out || fail "--start: $(cat out)"
 capture_check start.raw 1 tune.zsid 0 --start 0:01.5 --seconds 2 --gain -6
+
+# --gain past full scale: the samples held at the limit are counted in a closing
+# line, the same count as the render's.
+expect 0 "--gain 20" env SDL_AUDIODRIVER=dummy "$play" --gain 20 --frames 50 tune.zsid
+timeout 60 "$play" --render clip.wav --gain 20 --frames 50 tune.zsid >render-out 2>&1
+clips=$(grep -o -E '[0-9]+ samples clipped$' render-out | cut -d' ' -f1)
+[[ -n $clips && $(tail -n 1 out) == "tune.zsid: $clips samples clipped by --gain" ]] ||
+    fail "--gain 20: the render clips ${clips:-none}, playing ends with: $(tail -n 1 out)"
 
 # -q: nothing but errors.
 expect 0 "-q" env SDL_AUDIODRIVER=dummy "$play" -q --frames 10 tune.zsid
@@ -99,8 +108,10 @@ grep -q -i "directsound" err out && fail "no sound device: Windows words: $(cat 
 pty_start() {
     rm -f "$1.keys"
     mkfifo "$1.keys"
+    # Started in the background, script would ignore Ctrl+C's SIGINT, and so would
+    # the shell and the player on its terminal: default it, as a terminal's shell has.
     SHELL=/bin/bash SDL_AUDIODRIVER=${3:-dummy} SDL_DISKAUDIOFILE="$work/$1.raw" \
-        script -q -e -c "$2" /dev/null <"$1.keys" >"$1.screen" 2>&1 &
+        env --default-signal=INT script -q -e -c "$2" /dev/null <"$1.keys" >"$1.screen" 2>&1 &
     pty_pid=$!
     exec 3>"$1.keys"
 }
@@ -148,8 +159,8 @@ linear() {
 }
 
 # Pause, then seek while paused, so every position is exact; stdout is a file, so
-# each key gives one line. Right +500 frames, "," -50, shift+right +50, three
-# lefts in one write: one seek of -1500 frames (to the start), then "." +50;
+# each key gives one line. Right +500 frames, "," -50, shift+right +50,
+# shift+left -50, three lefts in one write: one seek of -1500 frames (to the start), then "." +50;
 # resume, and the capture holds, after the pause's silence, the render from the
 # last target on.
 pty_start seek "'$play' --loops inf tune.zsid >seek.out$after" disk
@@ -162,13 +173,15 @@ wait_for "paused$" seek.out && {
     wait_for "^[0-9]" seek.out 3
     printf '\033[1;2C' >&3
     wait_for "^[0-9]" seek.out 4
-    printf '\033[D\033[D\033[D' >&3
+    printf '\033[1;2D' >&3
     wait_for "^[0-9]" seek.out 5
-    printf '.' >&3
+    printf '\033[D\033[D\033[D' >&3
     wait_for "^[0-9]" seek.out 6
+    printf '.' >&3
+    wait_for "^[0-9]" seek.out 7
     sleep 1.2 # a pause of over half a second of silence in the capture
     printf ' ' >&3
-    wait_for "^[0-9]" seek.out 7
+    wait_for "^[0-9]" seek.out 8
     sleep 2.5
     printf q >&3
 }
@@ -177,28 +190,29 @@ pty_end seek
 grep -a -q "^status=0" seek.screen || fail "seek: $(grep -a status= seek.screen)"
 mapfile -t lines < <(grep "^[0-9]" seek.out)
 # A line per key, then the tune's own line at its end.
-if ((${#lines[@]} != 8)); then
+if ((${#lines[@]} != 9)); then
     fail "seek: not one line per key (three lefts together are one seek): $(cat seek.out)"
 else
     p=$(linear "${lines[0]}")
     got=""
-    for line in "${lines[@]:1:5}"; do got+="$(linear "$line") "; done
-    want="$((p + 500)) $((p + 450)) $((p + 500)) 0 50 "
+    for line in "${lines[@]:1:6}"; do got+="$(linear "$line") "; done
+    want="$((p + 500)) $((p + 450)) $((p + 500)) $((p + 450)) 0 50 "
     [[ $got == "$want" ]] || fail "seek: frames $got, want $want:"$'\n'"$(cat seek.out)"
-    [[ ${lines[5]} == "0:01 frame 50/90 loop 0 paused" && ${lines[6]} == "0:01 frame 50/90 loop 0" ]] ||
-        fail "seek: the last lines are: ${lines[5]} / ${lines[6]}"
+    [[ ${lines[6]} == "0:01 frame 50/90 loop 0 paused" && ${lines[7]} == "0:01 frame 50/90 loop 0" ]] ||
+        fail "seek: the last lines are: ${lines[6]} / ${lines[7]}"
 fi
 terminal_restored seek
 # The sound after the pause is the tune from frame 50 on (1 s).
 capture_check seek.raw 1 tune.zsid 1 --start 1 --seconds 10
 
-# n goes on to the next tune, p back to the one before, h lists the keys, q quits;
+# n goes on to the next tune, p back to the one before, h and ? list the keys, q quits;
 # the status line is rewritten in place on the terminal.
 pty_start keys "'$play' --loops inf tune.zsid other.zsid tune.zsid$after"
 wait_for "0:00 frame" keys.screen && printf n >&3
 wait_for "Playing other.zsid" keys.screen && printf p >&3
 wait_for "Playing tune.zsid" keys.screen 2 && printf h >&3
-wait_for "^Keys: " keys.screen && printf q >&3
+wait_for "^Keys: " keys.screen && printf '?' >&3
+wait_for "^Keys: " keys.screen 2 && printf q >&3
 wait_for "^status=" keys.screen
 pty_end keys
 grep -a -q "^status=0" keys.screen || fail "n, p and q: $(grep -a status= keys.screen)"
@@ -209,13 +223,53 @@ grep -a -q $'\r0:00 frame 0/90 loop 0\033\\[K' keys.screen || fail "keys: no lin
 grep -a -q $'\r0:00 frame 0/120 loop 0\033\\[K' keys.screen || fail "keys: the second tune has no status line"
 terminal_restored keys
 
-# Ctrl+C: a clean stop, exit 130, the terminal as it was.
-pty_start interrupt "'$play' --loops inf tune.zsid$after"
+# The device stays open from one tune to the next: paused, then n, the next tune
+# follows a silence in the same capture (SDL's disk driver starts its file anew
+# whenever the device is opened).
+pty_start device "'$play' --loops inf tune.zsid other.zsid >device.out$after" disk
+wait_for "^Playing tune.zsid" device.out && sleep 0.5 && printf ' ' >&3
+wait_for "paused$" device.out && sleep 1.2 && printf n >&3
+wait_for "^Playing other.zsid" device.out && sleep 1.5 && printf q >&3
+wait_for "^status=" device.screen
+pty_end device
+grep -a -q "^status=0" device.screen || fail "device: $(grep -a status= device.screen)"
+capture_check device.raw 1 other.zsid 1 --seconds 10
+
+# Ctrl+C in a shell loop over tunes: a clean stop, the terminal as it was, and the
+# player ends by the signal, so the loop's shell (which gets Ctrl+C too) stops: no
+# second tune, nothing after the loop. Our own shell traps Ctrl+C to see the 130.
+loop="for t in tune.zsid other.zsid; do \"\$0\" --loops inf \"\$t\"; done; echo loop went on"
+pty_start interrupt "trap : INT; bash -c '$loop' '$play'$after"
 wait_for "0:00 frame" interrupt.screen && printf '\003' >&3
 wait_for "^status=" interrupt.screen
 pty_end interrupt
 grep -a -q "^Stopped (Interrupt)" interrupt.screen || fail "Ctrl+C: no clean stop: $(cat -A interrupt.screen)"
 grep -a -q "^status=130" interrupt.screen || fail "Ctrl+C: $(grep -a status= interrupt.screen)"
+grep -a -q -E "Playing other.zsid|loop went on" interrupt.screen &&
+    fail "Ctrl+C: the shell loop went on: $(grep -a -E "^Playing|loop went" interrupt.screen)"
 terminal_restored interrupt
+
+# A stop signal ignored by whoever started the player stays ignored (nohup).
+env --ignore-signal=HUP SDL_AUDIODRIVER=dummy "$play" --loops inf tune.zsid >hup.out 2>&1 &
+hup_pid=$!
+if wait_for "^Playing" hup.out; then
+    kill -s HUP "$hup_pid"
+    sleep 0.3
+    kill -0 "$hup_pid" 2>/dev/null || fail "nohup: SIGHUP ended the player: $(cat hup.out)"
+fi
+kill -s TERM "$hup_pid" 2>/dev/null
+wait_exit "$hup_pid" 10
+[[ $exit_status == 143 ]] || fail "SIGTERM without a terminal: exit status $exit_status"
+
+# SIGTERM: the same clean stop, exit 143, the terminal as it was. The player
+# replaces a shell that tells its process id first.
+pty_start terminate "bash -c 'echo pid=\$\$; exec \"\$0\" --loops inf tune.zsid' '$play'$after"
+wait_for "0:00 frame" terminate.screen &&
+    kill -s TERM "$(grep -a -o -m 1 '^pid=[0-9]*' terminate.screen | cut -d= -f2)"
+wait_for "^status=" terminate.screen
+pty_end terminate
+grep -a -q "^Stopped (Terminated)" terminate.screen || fail "SIGTERM: no clean stop: $(cat -A terminate.screen)"
+grep -a -q "^status=143" terminate.screen || fail "SIGTERM: $(grep -a status= terminate.screen)"
+terminal_restored terminate
 
 play_lib_finish
