@@ -10,7 +10,9 @@
 //
 // Each FILE is read and checked (terminal_tune.h) before the sound device is
 // first opened, so a bad FILE is reported at once on any machine, and the device,
-// once open, serves every tune to the end.
+// once open, serves every tune to the end. A .sid FILE is imported at its turn,
+// one song at a time: n and p go to the next and the previous song of it first,
+// then to the next and the previous FILE.
 //
 // Seek keys that arrive together, or while a seek runs, add up into one seek.
 #include "app/terminal_player.h"
@@ -41,7 +43,7 @@ constexpr int64_t BUILD_SLICE_FRAMES = 256; // seek table work between waits: ab
 
 constexpr const char* KEYS_HELP =
     "Keys: left/right 10 s back/on, shift+left/right or , and . 1 s, space pauses,\n"
-    "      n next file, p previous file, h or ? this list, q quits\n";
+    "      n next song or file, p previous song or file, h or ? this list, q quits\n";
 
 // How one tune's turn ended.
 enum TuneEnd {
@@ -61,6 +63,7 @@ struct Session {
     TerminalStatus status;
     TerminalPlayback playback;
     int quit_signal = 0;      // the signal that ended the session, if one did
+    bool next_key = false;    // the tune's turn ended with n
 };
 
 void keys_start(Session* session)
@@ -177,7 +180,7 @@ int keys_take(Session* session)
                 terminal_status_event(&session->status, status_text(session));
                 break;
             }
-            case TERMINAL_KEY_NEXT: return TUNE_NEXT;
+            case TERMINAL_KEY_NEXT: session->next_key = true; return TUNE_NEXT;
             case TERMINAL_KEY_PREVIOUS: return TUNE_PREVIOUS;
             case TERMINAL_KEY_QUIT: return TUNE_QUIT;
             case TERMINAL_KEY_HELP:
@@ -245,15 +248,22 @@ void strings_print(const SidEngine* engine)
                 tune_text_to_utf8(info->composer).c_str(), tune_text_to_utf8(info->copyright).c_str());
 }
 
-TuneEnd tune_play(Session* session, const char* path)
+// Plays song (0: the tune's own choice) of path; *played gets the song that played
+// and *songs the songs of a .sid tune (0 and 0 for a zsid file).
+TuneEnd tune_play(Session* session, const char* path, unsigned song, unsigned* played, unsigned* songs)
 {
     const PlayOptions& options = *session->options;
+    session->next_key = false;
     TerminalTune tune;
     std::string why;
-    if (!terminal_tune_open(&tune, path, &why)) {
+    const bool opened = terminal_tune_open_song(&tune, path, play_options_sid_request(options, song), &why);
+    *played = opened ? tune.song : song;
+    *songs = tune.songs;
+    if (!opened) {
         std::fprintf(stderr, "%s: %s: %s\n", PROGRAM, path, why.c_str());
         return TUNE_FAILED;
     }
+    const std::string lost = tune.lost;
     TerminalPlayback& playback = session->playback;
     const TerminalPlaybackResult result = terminal_playback_start(&playback, &tune, options.length);
     if (result == TERMINAL_PLAYBACK_NO_DEVICE) {
@@ -268,6 +278,10 @@ TuneEnd tune_play(Session* session, const char* path)
     }
     if (!options.quiet) {
         strings_print(playback.tune.engine);
+        if (*played)
+            std::printf("Song:      %u of %u\n", *played, *songs);
+        if (!lost.empty())
+            std::fprintf(stderr, "%s: warning: %s: zsid cannot carry %s\n", PROGRAM, path, lost.c_str());
         std::printf("Playing %s (%s)\n", path, session->keys_on ? "h lists the keys" : "Ctrl+C stops");
         std::fflush(stdout);
     }
@@ -297,33 +311,48 @@ int terminal_player_main(const PlayOptions& options)
 
     int status = TERMINAL_PLAYER_OK;
     const int count = int(options.files.size());
+    const unsigned first_song = play_options_first_song(options);
     int step = 1;
+    bool by_song = false; // the last move went from song to song inside one .sid
+    unsigned song = first_song;
     for (int i = 0; i >= 0 && i < count;) {
-        const TuneEnd end = tune_play(&session, options.files[size_t(i)].c_str());
-        if (end == TUNE_FAILED) {
+        unsigned played = 0;
+        unsigned songs = 0;
+        TuneEnd end = tune_play(&session, options.files[size_t(i)].c_str(), song, &played, &songs);
+        if (end == TUNE_BROKEN || end == TUNE_FAILED)
             status = TERMINAL_PLAYER_FAILED;
-            // Past a bad file in the direction we were going; back at the first, on.
-            if (step < 0 && i == 0)
-                step = 1;
-            i += step;
-            continue;
-        }
-        if (end == TUNE_BROKEN) {
-            status = TERMINAL_PLAYER_FAILED;
+        if (end == TUNE_BROKEN)
             break;
-        }
         if (end == TUNE_NO_SOUND) {
             status = TERMINAL_PLAYER_NO_SOUND;
             break;
         }
         if (end == TUNE_QUIT)
             break;
-        step = end == TUNE_PREVIOUS ? -1 : 1;
-        if (end == TUNE_PREVIOUS && i == 0)
-            step = 0; // p on the first tune plays it again
-        i += step;
-        if (step == 0)
+        if (end == TUNE_FAILED) {
+            // Past a bad file, or a bad song when going from song to song, in the
+            // direction we were going; back at the first, on.
+            if (step < 0 && i == 0 && (!by_song || played <= 1))
+                step = 1;
+            end = step < 0 ? TUNE_PREVIOUS : TUNE_NEXT;
+        } else {
+            step = end == TUNE_PREVIOUS ? -1 : 1;
+            // A song that has played to its end is followed by the next song only
+            // under --all-subtunes; n and p always go from song to song.
+            by_song = session.next_key || end == TUNE_PREVIOUS || options.all_subtunes;
+        }
+        if (by_song && played && end == TUNE_NEXT && played < songs) {
+            song = played + 1;
+        } else if (by_song && played && end == TUNE_PREVIOUS && played > 1) {
+            song = played - 1;
+        } else if (end == TUNE_PREVIOUS && i == 0) {
+            song = played ? played : first_song; // p on the first tune plays it again
             step = 1;
+        } else {
+            i += step;
+            song = first_song;
+            by_song = false;
+        }
     }
     terminal_playback_close(&session.playback);
     tables_free();
