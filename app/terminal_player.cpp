@@ -248,8 +248,9 @@ void strings_print(const SidEngine* engine)
                 tune_text_to_utf8(info->composer).c_str(), tune_text_to_utf8(info->copyright).c_str());
 }
 
-// Plays song (0: the tune's own choice) of path; *played gets the song that played
-// and *songs the songs of a .sid tune (0 and 0 for a zsid file).
+// Plays song (0: the tune's own choice; or its last) of path; *played gets the song
+// that played, or was refused, and *songs the songs of a .sid tune (0 and 0 for a
+// zsid file, or a file not read).
 TuneEnd tune_play(Session* session, const char* path, unsigned song, unsigned* played, unsigned* songs)
 {
     const PlayOptions& options = *session->options;
@@ -257,8 +258,8 @@ TuneEnd tune_play(Session* session, const char* path, unsigned song, unsigned* p
     TerminalTune tune;
     std::string why;
     const bool opened = terminal_tune_open_song(&tune, path, play_options_sid_request(options, song), &why);
-    *played = opened ? tune.song : song;
     *songs = tune.songs;
+    *played = opened ? tune.song : song == TERMINAL_SID_LAST_SONG ? tune.songs : song;
     if (!opened) {
         std::fprintf(stderr, "%s: %s: %s\n", PROGRAM, path, why.c_str());
         return TUNE_FAILED;
@@ -343,15 +344,16 @@ int terminal_player_main(const PlayOptions& options)
         }
         if (by_song && played && end == TUNE_NEXT && played < songs) {
             song = played + 1;
-        } else if (by_song && played && end == TUNE_PREVIOUS && played > 1) {
+        } else if (by_song && songs && played && end == TUNE_PREVIOUS && played > 1) {
             song = played - 1;
         } else if (end == TUNE_PREVIOUS && i == 0) {
             song = played ? played : first_song; // p on the first tune plays it again
             step = 1;
         } else {
+            // Back to the FILE before: its last song, so that p undoes n.
             i += step;
-            song = first_song;
-            by_song = false;
+            song = step < 0 ? TERMINAL_SID_LAST_SONG : first_song;
+            by_song = step < 0;
         }
     }
     terminal_playback_close(&session.playback);

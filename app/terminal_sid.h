@@ -21,8 +21,10 @@ struct TerminalSidLengths;
 constexpr double TERMINAL_SID_DEFAULT_SECONDS = 180; // no length asked for and none in the database
 constexpr double TERMINAL_SID_MAX_SECONDS = 3600;    // the longest recording, as zsid import's
 
+constexpr unsigned TERMINAL_SID_LAST_SONG = 0xFFFFFFFF; // a song number: the tune's last song
+
 struct TerminalSidRequest {
-    unsigned song = 0;                     // 1-based; 0: the tune's start song
+    unsigned song = 0;                     // 1-based; 0: the tune's start song; or TERMINAL_SID_LAST_SONG
     double seconds = 0;                    // length to record; 0: the database's entry, else 3 minutes
     TerminalSidLengths* lengths = nullptr; // a Songlengths database, or none
 };

@@ -132,8 +132,13 @@ bool terminal_tune_open_song(TerminalTune* tune, const char* path, const Termina
         const bool not_a_tune = result == ZSID_TOO_SHORT || result == ZSID_BAD_SIZE ||
                                 result == ZSID_BAD_MAGIC ||
                                 (result == ZSID_BAD_STREAM && !zlib_header(raw, raw_size));
-        *why = sid.song ? std::string("the imported tune would not load: ") + zsid_result_text(result)
-               : not_a_tune ? "not a zsid tune" : zsid_result_text(result);
+        // Known by its content, but a file named as a .sid is told why it is not one.
+        const std::filesystem::path name(path);
+        const bool sid_name = name.extension() == ".sid" || name.extension() == ".SID";
+        *why = sid.song     ? std::string("the imported tune would not load: ") + zsid_result_text(result)
+               : !not_a_tune ? zsid_result_text(result)
+               : sid_name    ? "not a .sid tune: it does not begin with PSID or RSID"
+                             : "not a zsid tune";
         engine_free(engine);
         std::free(raw);
         return false;

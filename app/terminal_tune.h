@@ -12,7 +12,10 @@
 //
 // A file that begins with "PSID" or "RSID" is a .sid tune, whatever its name: it is
 // imported in memory (terminal_sid.h) and what the import makes is loaded as a
-// zsid file would be; a refused .sid has the importer's reason.
+// zsid file would be; a refused .sid has the importer's reason. (No zsid file
+// begins so: its first four bytes are the image size, and these would declare
+// more than the loader takes.) A file named NAME.sid that is neither is "not a
+// .sid tune".
 //
 // Main thread only.
 #pragma once

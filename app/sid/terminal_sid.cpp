@@ -35,7 +35,7 @@ bool terminal_sid_import(const uint8_t* bytes, size_t size, const TerminalSidReq
     if (!sid_import_songs(bytes, size, &tune->songs, &start_song, why))
         return false;
     SidImportOptions options;
-    options.song = request.song == 0 ? start_song : request.song;
+    options.song = request.song == 0 ? start_song : request.song == TERMINAL_SID_LAST_SONG ? tune->songs : request.song;
     // The length as zsid import takes it: asked for, else the database's entry,
     // else 3 minutes; never above an hour.
     options.seconds = request.seconds;
