@@ -257,7 +257,15 @@ TuneEnd tune_play(Session* session, const char* path, unsigned song, unsigned* p
     session->next_key = false;
     TerminalTune tune;
     std::string why;
-    const bool opened = terminal_tune_open_song(&tune, path, play_options_sid_request(options, song), &why);
+    TerminalSidRequest request = play_options_sid_request(options, song);
+    if (!options.quiet)
+        request.importing = [path](unsigned number, double seconds) {
+            char length[32];
+            play_time_format(int64_t(seconds * 1000), length, sizeof length);
+            std::printf("Importing %s: song %u, %s\n", path, number, length);
+            std::fflush(stdout);
+        };
+    const bool opened = terminal_tune_open_song(&tune, path, request, &why);
     *songs = tune.songs;
     *played = opened ? tune.song : song == TERMINAL_SID_LAST_SONG ? tune.songs : song;
     if (!opened) {

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@ struct TerminalSidRequest {
     unsigned song = 0;                     // 1-based; 0: the tune's start song; or TERMINAL_SID_LAST_SONG
     double seconds = 0;                    // length to record; 0: the database's entry, else 3 minutes
     TerminalSidLengths* lengths = nullptr; // a Songlengths database, or none
+    // Called with the song and the seconds to record just before the import runs
+    // (it takes a few seconds for a few minutes of tune); may be empty.
+    std::function<void(unsigned song, double seconds)> importing;
 };
 
 // What the import made, besides the zsid bytes.

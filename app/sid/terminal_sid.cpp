@@ -44,6 +44,8 @@ bool terminal_sid_import(const uint8_t* bytes, size_t size, const TerminalSidReq
     if (options.seconds <= 0)
         options.seconds = TERMINAL_SID_DEFAULT_SECONDS;
     options.seconds = std::min(options.seconds, TERMINAL_SID_MAX_SECONDS);
+    if (request.importing && options.song <= tune->songs)
+        request.importing(options.song, options.seconds);
     SidImport import;
     if (!sid_import(bytes, size, options, &import)) {
         *why = import.error;

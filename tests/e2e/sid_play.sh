@@ -62,7 +62,8 @@ grep -q -x "Not kept:   resonance" out || fail "--info resonant.sid: $(cat out)"
 
 # Without keys: one song, or every song in turn under --all-subtunes.
 expect 0 "one song" env SDL_AUDIODRIVER=dummy "$play" --frames 3 --subtune 2 songs.sid
-[[ $(grep "^Song:" out | tr -s ' ' | tr '\n' ' ') == "Song: 2 of 3 " ]] || fail "--subtune 2 played: $(cat out)"
+[[ $(grep -E "^(Importing|Song:)" out | tr -s ' ' | tr '\n' ' ') == "Importing songs.sid: song 2, 3:00 Song: 2 of 3 " ]] ||
+    fail "--subtune 2 played: $(cat out)"
 expect 0 "every song" env SDL_AUDIODRIVER=dummy "$play" --frames 3 --all-subtunes songs.sid counter.sid
 [[ $(grep -E "^(Song|Playing)" out | tr -s ' ' | tr '\n' ' ') == \
     "Song: 1 of 3 Playing songs.sid (Ctrl+C stops) Song: 2 of 3 Playing songs.sid (Ctrl+C stops) Song: 3 of 3 Playing songs.sid (Ctrl+C stops) Song: 1 of 1 Playing counter.sid (Ctrl+C stops) " ]] ||
