@@ -11,14 +11,14 @@
 // Each FILE is read and checked (terminal_tune.h) before the sound device is
 // first opened, so a bad FILE is reported at once on any machine, and the device,
 // once open, serves every tune to the end. A .sid FILE is imported at its turn,
-// one song at a time: n and p go to the next and the previous song of it first,
-// then to the next and the previous FILE.
+// one song at a time; the order of the turns is terminal_playlist.h's.
 //
 // Seek keys that arrive together, or while a seek runs, add up into one seek.
 #include "app/terminal_player.h"
 
 #include "app/terminal_keys.h"
 #include "app/terminal_playback.h"
+#include "app/terminal_playlist.h"
 #include "app/terminal_signals.h"
 #include "app/terminal_status.h"
 #include "app/terminal_tune.h"
@@ -319,15 +319,13 @@ int terminal_player_main(const PlayOptions& options)
     tables_init();
 
     int status = TERMINAL_PLAYER_OK;
-    const int count = int(options.files.size());
-    const unsigned first_song = play_options_first_song(options);
-    int step = 1;
-    bool by_song = false; // the last move went from song to song inside one .sid
-    unsigned song = first_song;
-    for (int i = 0; i >= 0 && i < count;) {
+    Playlist playlist = playlist_begin(int(options.files.size()), play_options_first_song(options),
+                                       options.all_subtunes);
+    for (bool more = playlist.files > 0; more;) {
         unsigned played = 0;
         unsigned songs = 0;
-        TuneEnd end = tune_play(&session, options.files[size_t(i)].c_str(), song, &played, &songs);
+        const TuneEnd end =
+            tune_play(&session, options.files[size_t(playlist.file)].c_str(), playlist.song, &played, &songs);
         if (end == TUNE_BROKEN || end == TUNE_FAILED)
             status = TERMINAL_PLAYER_FAILED;
         if (end == TUNE_BROKEN)
@@ -338,31 +336,11 @@ int terminal_player_main(const PlayOptions& options)
         }
         if (end == TUNE_QUIT)
             break;
-        if (end == TUNE_FAILED) {
-            // Past a bad file, or a bad song when going from song to song, in the
-            // direction we were going; back at the first, on.
-            if (step < 0 && i == 0 && (!by_song || played <= 1))
-                step = 1;
-            end = step < 0 ? TUNE_PREVIOUS : TUNE_NEXT;
-        } else {
-            step = end == TUNE_PREVIOUS ? -1 : 1;
-            // A song that has played to its end is followed by the next song only
-            // under --all-subtunes; n and p always go from song to song.
-            by_song = session.next_key || end == TUNE_PREVIOUS || options.all_subtunes;
-        }
-        if (by_song && played && end == TUNE_NEXT && played < songs) {
-            song = played + 1;
-        } else if (by_song && songs && played && end == TUNE_PREVIOUS && played > 1) {
-            song = played - 1;
-        } else if (end == TUNE_PREVIOUS && i == 0) {
-            song = played ? played : first_song; // p on the first tune plays it again
-            step = 1;
-        } else {
-            // Back to the FILE before: its last song, so that p undoes n.
-            i += step;
-            song = step < 0 ? TERMINAL_SID_LAST_SONG : first_song;
-            by_song = step < 0;
-        }
+        const PlaylistTurnEnd turn = end == TUNE_FAILED   ? PLAYLIST_TURN_FAILED
+                                     : end == TUNE_PREVIOUS ? PLAYLIST_TURN_PREVIOUS
+                                     : session.next_key     ? PLAYLIST_TURN_NEXT
+                                                            : PLAYLIST_TURN_PLAYED;
+        more = playlist_advance(&playlist, turn, played, songs);
     }
     terminal_playback_close(&session.playback);
     tables_free();
