@@ -7,17 +7,18 @@
 #include <cstring>
 
 const char* const PLAY_USAGE =
-    "usage: tarnwell-play [-q] [LENGTH] [--start T] [--gain DB] FILE...\n"
-    "       tarnwell-play --render OUT.wav|- [LENGTH] [--start T] [--gain DB] [--force] FILE\n"
-    "       tarnwell-play --render -o DIR [LENGTH] [--start T] [--gain DB] [--force] FILE...\n"
-    "       tarnwell-play --info FILE...\n"
+    "usage: tarnwell-play [-q] [LENGTH] [--start T] [--gain DB] [SID] FILE...\n"
+    "       tarnwell-play --render OUT.wav|- [LENGTH] [--start T] [--gain DB] [--force] [SID] FILE\n"
+    "       tarnwell-play --render -o DIR [LENGTH] [--start T] [--gain DB] [--force] [SID] FILE...\n"
+    "       tarnwell-play --info [--seconds T] [SID] FILE...\n"
     "       tarnwell-play --version | --help\n"
-    "LENGTH: [--frames N | --seconds T | --loops L | --loops inf] [--fade T]\n";
+    "LENGTH: [--frames N | --seconds T | --loops L | --loops inf] [--fade T]\n"
+    "SID:    [--subtune K | --all-subtunes] [--songlengths FILE]\n";
 
 const char* const PLAY_HELP =
     "\n"
-    "Plays zsid tunes through the sound device, one after another, or writes them as\n"
-    "WAV files (16-bit mono PCM at 32000 Hz).\n"
+    "Plays zsid tunes and .sid tunes through the sound device, one after another,\n"
+    "or writes them as WAV files (16-bit mono PCM at 32000 Hz).\n"
     "\n"
     "Each tune plays once through its frames, then the next FILE follows.\n"
     "  --loops L         play one pass and L more passes of the looped part\n"
@@ -34,6 +35,19 @@ const char* const PLAY_HELP =
     "Times T are seconds (90, 1.5), minutes and seconds (1:30) or hours, minutes\n"
     "and seconds (1:02:03).\n"
     "\n"
+    "A .sid tune (PSID or RSID, known by its first bytes, whatever its name) is\n"
+    "first imported in memory, as zsid import converts it, and then played as that\n"
+    "zsid tune: what is heard and written is what zsid import and this program make\n"
+    "of it in two steps. The import records --start plus --seconds when --seconds\n"
+    "is given, else the song's Songlengths entry, else 3 minutes (at most an hour);\n"
+    "--frames and --loops count the frames of that recording. The player shows an\n"
+    "Importing line while it runs (a few seconds for 3 minutes of tune).\n"
+    "  --subtune K       begin with song K of each .sid tune (default: its start\n"
+    "                    song)\n"
+    "  --all-subtunes    every song of each .sid tune in turn, from song 1\n"
+    "  --songlengths FILE  take the lengths from this Songlengths database (.md5)\n"
+    "A build without .sid import (the Windows one) refuses .sid files.\n"
+    "\n"
     "Each FILE is read and checked before the sound device is opened for it: one\n"
     "that cannot be played gets a line with its name and the reason, even where\n"
     "there is no sound device, and the others play. The device opened for the\n"
@@ -42,28 +56,35 @@ const char* const PLAY_HELP =
     "On a terminal a status line shows position and length, a progress bar, the\n"
     "frame, the loop count and the pause; elsewhere there is one line per tune and\n"
     "one per pause or seek. Keys while playing: left and right 10 s back and on,\n"
-    "shift+left and shift+right or , and . 1 s, space pauses, n next FILE, p the\n"
-    "FILE before, h or ? lists the keys, q quits; Ctrl+C quits too.\n"
+    "shift+left and shift+right or , and . 1 s, space pauses, n the next song of a\n"
+    ".sid tune or else the next FILE, p the song before or else the last song of\n"
+    "the FILE before, h or ? lists the keys, q quits; Ctrl+C quits too. Without\n"
+    "keys a .sid plays one song, or every song under --all-subtunes.\n"
     "\n"
     "  --render OUT.wav  write FILE to OUT.wav, or to standard output with -; a\n"
     "                    closing line gives the length and the peak level\n"
-    "  -o DIR            with --render: write each FILE to DIR/NAME.wav\n"
+    "  -o DIR            with --render: write each FILE to DIR/NAME.wav (song K of a\n"
+    "                    .sid with several, under --subtune or --all-subtunes:\n"
+    "                    DIR/NAME-K.wav)\n"
     "  --force           replace WAV files that exist\n"
     "  --info            print each FILE's strings, frames, loop frame, frame rate,\n"
-    "                    length and sample channel\n"
+    "                    length and sample channel (for a .sid also its song and\n"
+    "                    what zsid cannot carry)\n"
     "  --version         print the version\n"
     "  -h, --help        show this text\n"
     "\n"
-    "Exit status: 0 done; 1 a FILE did not play, load or render; 2 bad arguments;\n"
-    "3 no sound device could be opened (--render works without one). Ctrl+C and\n"
-    "SIGTERM stop it cleanly, the terminal restored, and then end it by the signal:\n"
-    "the shell's status is 128 plus its number (130, 143), and a loop stops.\n";
+    "Exit status: 0 done; 1 a FILE did not play, load or render, or the Songlengths\n"
+    "file could not be read; 2 bad arguments; 3 no sound device could be opened\n"
+    "(--render works without one). Ctrl+C and SIGTERM stop it cleanly, the terminal\n"
+    "restored, and then end it by the signal: the shell's status is 128 plus its\n"
+    "number (130, 143), and a loop stops.\n";
 
 namespace {
 
 enum OptionId {
     OPT_RENDER, OPT_OUT_DIR, OPT_FRAMES, OPT_SECONDS, OPT_LOOPS, OPT_FADE, OPT_START,
-    OPT_GAIN, OPT_FORCE, OPT_QUIET, OPT_INFO, OPT_VERSION, OPT_HELP,
+    OPT_GAIN, OPT_FORCE, OPT_QUIET, OPT_SUBTUNE, OPT_ALL_SUBTUNES, OPT_SONGLENGTHS, OPT_INFO,
+    OPT_VERSION, OPT_HELP,
 };
 
 struct OptionSpec {
@@ -80,6 +101,8 @@ constexpr OptionSpec OPTIONS[] = {
     {"--loops", nullptr, true, OPT_LOOPS},     {"--fade", nullptr, true, OPT_FADE},
     {"--start", nullptr, true, OPT_START},     {"--gain", nullptr, true, OPT_GAIN},
     {"--force", nullptr, false, OPT_FORCE},    {"-q", "--quiet", false, OPT_QUIET},
+    {"--subtune", nullptr, true, OPT_SUBTUNE}, {"--all-subtunes", nullptr, false, OPT_ALL_SUBTUNES},
+    {"--songlengths", nullptr, true, OPT_SONGLENGTHS},
     {"--info", nullptr, false, OPT_INFO},      {"--version", nullptr, false, OPT_VERSION},
     {"--help", "-h", false, OPT_HELP},
 };
@@ -133,7 +156,7 @@ bool option_take(const OptionSpec& spec, const char* value, PlayOptions* options
                  std::string* error)
 {
     const std::string name = spec.name;
-    if (seen[spec.id] && spec.id != OPT_QUIET && spec.id != OPT_FORCE) {
+    if (seen[spec.id] && spec.id != OPT_QUIET && spec.id != OPT_FORCE && spec.id != OPT_ALL_SUBTUNES) {
         *error = name + " given twice";
         return false;
     }
@@ -191,6 +214,25 @@ bool option_take(const OptionSpec& spec, const char* value, PlayOptions* options
         return true;
     case OPT_QUIET:
         options->quiet = true;
+        return true;
+    case OPT_SUBTUNE: {
+        int64_t song = 0;
+        if (count_parse(value, 1, &song) && song <= 65535) {
+            options->subtune = unsigned(song);
+            return true;
+        }
+        *error = "--subtune needs a song number from 1 to 65535, not " + quoted(value);
+        return false;
+    }
+    case OPT_ALL_SUBTUNES:
+        options->all_subtunes = true;
+        return true;
+    case OPT_SONGLENGTHS:
+        if (!*value) {
+            *error = "--songlengths needs a file name";
+            return false;
+        }
+        options->songlengths = value;
         return true;
     case OPT_INFO:
         options->mode = PLAY_MODE_INFO;
@@ -256,6 +298,10 @@ bool play_options_parse(int argc, char** argv, PlayOptions* options, std::string
         *error = "--fade needs an end, and --loops inf has none";
         return false;
     }
+    if (options->subtune && options->all_subtunes) {
+        *error = "--subtune and --all-subtunes cannot be used together";
+        return false;
+    }
     if (render) {
         if (options->mode == PLAY_MODE_INFO) {
             *error = "--render and --info cannot be used together";
@@ -274,6 +320,10 @@ bool play_options_parse(int argc, char** argv, PlayOptions* options, std::string
             *error = "--loops inf cannot be rendered";
             return false;
         }
+        if (options->all_subtunes && options->out_dir.empty()) {
+            *error = "--render OUT.wav takes one song; use -o DIR with --all-subtunes";
+            return false;
+        }
     } else if (!options->out_dir.empty()) {
         *error = "-o goes with --render";
         return false;
@@ -287,4 +337,19 @@ bool play_options_parse(int argc, char** argv, PlayOptions* options, std::string
         return false;
     }
     return true;
+}
+
+TerminalSidRequest play_options_sid_request(const PlayOptions& options, unsigned song)
+{
+    TerminalSidRequest request;
+    request.song = song;
+    if (options.length.seconds > 0)
+        request.seconds = options.length.start + options.length.seconds;
+    request.lengths = options.sid_lengths;
+    return request;
+}
+
+unsigned play_options_first_song(const PlayOptions& options)
+{
+    return options.all_subtunes ? 1 : options.subtune;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/play_length.h"
+#include "app/terminal_sid.h"
 
 #include <string>
 #include <vector>
@@ -23,7 +24,21 @@ struct PlayOptions {
     PlayLength length;
     bool force = false;     // --force: replace existing WAV files
     bool quiet = false;     // -q: nothing but errors
+    unsigned subtune = 0;   // --subtune K: the song of a .sid tune to begin with; 0: its start song
+    bool all_subtunes = false; // --all-subtunes: every song of a .sid tune, from song 1
+    std::string songlengths;   // --songlengths FILE: lengths to record .sid tunes for
+    // The database of songlengths, opened by the program before the first tune.
+    TerminalSidLengths* sid_lengths = nullptr;
 };
+
+// The import of song (0: the tune's own first choice) of a .sid tune under
+// options: recorded for --start plus --seconds when --seconds is given, else for
+// the Songlengths entry, else for 3 minutes.
+TerminalSidRequest play_options_sid_request(const PlayOptions& options, unsigned song);
+
+// The song each .sid FILE begins with: 1 under --all-subtunes, else --subtune K,
+// else 0 (the tune's start song).
+unsigned play_options_first_song(const PlayOptions& options);
 
 // Parses argv[1 ..]; on a usage error puts what was wrong in *error (without the
 // program's name) and returns false.

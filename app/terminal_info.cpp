@@ -11,12 +11,21 @@ int terminal_info_main(const PlayOptions& options)
 {
     int status = 0;
     bool first = true;
-    for (const std::string& path : options.files) {
+    unsigned song = play_options_first_song(options);
+    for (size_t i = 0; i < options.files.size();) {
+        const std::string& path = options.files[i];
         TerminalTune tune;
         std::string why;
-        if (!terminal_tune_open(&tune, path.c_str(), &why)) {
+        if (!terminal_tune_open_song(&tune, path.c_str(), play_options_sid_request(options, song), &why)) {
             std::fprintf(stderr, "tarnwell-play: %s: %s\n", path.c_str(), why.c_str());
             status = 1;
+            // Under --all-subtunes a refused song is passed over for the next one.
+            if (options.all_subtunes && song < tune.songs) {
+                ++song;
+            } else {
+                ++i;
+                song = play_options_first_song(options);
+            }
             continue;
         }
         const TuneTimeline& timeline = tune.timeline;
@@ -31,8 +40,12 @@ int terminal_info_main(const PlayOptions& options)
         if (!first)
             std::printf("\n");
         first = false;
-        std::printf("File:       %s\n"
-                    "Title:      %s\n"
+        std::printf("File:       %s\n", path.c_str());
+        if (tune.song)
+            std::printf("Song:       %u of %u\n", tune.song, tune.songs);
+        if (!tune.lost.empty())
+            std::printf("Not kept:   %s\n", tune.lost.c_str());
+        std::printf("Title:      %s\n"
                     "Composer:   %s\n"
                     "Copyright:  %s\n"
                     "Frames:     %d\n"
@@ -40,13 +53,16 @@ int terminal_info_main(const PlayOptions& options)
                     "Frame rate: %.2f Hz (%d samples a frame)\n"
                     "Length:     %s a pass (%.2f s), the looped part %s (%.2f s)\n"
                     "Samples:    %s\n",
-                    path.c_str(), tune_text_to_utf8(info->title).c_str(),
+                    tune_text_to_utf8(info->title).c_str(),
                     tune_text_to_utf8(info->composer).c_str(), tune_text_to_utf8(info->copyright).c_str(),
                     int(n), int(timeline.loop_frame),
                     timeline.loop_frame < n ? "" : " (past the end: loops to frame 0)", rate,
                     int(timeline.samples_per_frame), pass, double(n) * timeline.samples_per_frame / SAMPLE_RATE,
                     loop, double(n - loop_start) * timeline.samples_per_frame / SAMPLE_RATE,
                     tune.engine->has_samples ? "yes, a sample channel" : "no sample channel");
+        const bool more_songs = options.all_subtunes && tune.song < tune.songs;
+        song = more_songs ? tune.song + 1 : play_options_first_song(options);
+        i += more_songs ? 0 : 1;
         terminal_tune_close(&tune);
     }
     return status;

@@ -12,13 +12,15 @@
 //
 // Each FILE is read and checked (terminal_tune.h) before the sound device is
 // opened for it, so a bad FILE is reported at once on any machine, and the device,
-// once open, serves every tune to the end.
+// once open, serves every tune to the end. A .sid FILE is imported at its turn,
+// one song at a time; the order of the turns is terminal_playlist.h's.
 //
 // Seek keys that arrive together, or while a seek runs, add up into one seek.
 #include "app/terminal_player.h"
 
 #include "app/terminal_keys.h"
 #include "app/terminal_playback.h"
+#include "app/terminal_playlist.h"
 #include "app/terminal_signals.h"
 #include "app/terminal_status.h"
 #include "app/terminal_tune.h"
@@ -43,7 +45,7 @@ constexpr int64_t BUILD_SLICE_FRAMES = 256; // seek table work between waits: ab
 
 constexpr const char* KEYS_HELP =
     "Keys: left/right 10 s back/on, shift+left/right or , and . 1 s, space pauses,\n"
-    "      n next file, p previous file, h or ? this list, q quits\n";
+    "      n next song or file, p previous song or file, h or ? this list, q quits\n";
 
 // How one tune's turn ended.
 enum TuneEnd {
@@ -63,6 +65,7 @@ struct Session {
     TerminalStatus status;
     TerminalPlayback playback;
     int quit_signal = 0;      // the signal that ended the session, if one did
+    bool next_key = false;    // the tune's turn ended with n
 };
 
 void keys_start(Session* session)
@@ -179,7 +182,7 @@ int keys_take(Session* session)
                 terminal_status_event(&session->status, status_text(session));
                 break;
             }
-            case TERMINAL_KEY_NEXT: return TUNE_NEXT;
+            case TERMINAL_KEY_NEXT: session->next_key = true; return TUNE_NEXT;
             case TERMINAL_KEY_PREVIOUS: return TUNE_PREVIOUS;
             case TERMINAL_KEY_QUIT: return TUNE_QUIT;
             case TERMINAL_KEY_HELP:
@@ -247,15 +250,31 @@ void strings_print(const SidEngine* engine)
                 tune_text_to_utf8(info->composer).c_str(), tune_text_to_utf8(info->copyright).c_str());
 }
 
-TuneEnd tune_play(Session* session, const char* path)
+// Plays song (0: the tune's own choice; or its last) of path; *played gets the song
+// that played, or was refused, and *songs the songs of a .sid tune (0 and 0 for a
+// zsid file, or a file not read).
+TuneEnd tune_play(Session* session, const char* path, unsigned song, unsigned* played, unsigned* songs)
 {
     const PlayOptions& options = *session->options;
+    session->next_key = false;
     TerminalTune tune;
     std::string why;
-    if (!terminal_tune_open(&tune, path, &why)) {
+    TerminalSidRequest request = play_options_sid_request(options, song);
+    if (!options.quiet)
+        request.importing = [path](unsigned number, double seconds) {
+            char length[32];
+            play_time_format(int64_t(seconds * 1000), length, sizeof length);
+            std::printf("Importing %s: song %u, %s\n", path, number, length);
+            std::fflush(stdout);
+        };
+    const bool opened = terminal_tune_open_song(&tune, path, request, &why);
+    *songs = tune.songs;
+    *played = opened ? tune.song : song == TERMINAL_SID_LAST_SONG ? tune.songs : song;
+    if (!opened) {
         std::fprintf(stderr, "%s: %s: %s\n", PROGRAM, path, why.c_str());
         return TUNE_FAILED;
     }
+    const std::string lost = tune.lost;
     TerminalPlayback& playback = session->playback;
     const TerminalPlaybackResult result = terminal_playback_start(&playback, &tune, options.length);
     if (result == TERMINAL_PLAYBACK_NO_DEVICE) {
@@ -270,6 +289,10 @@ TuneEnd tune_play(Session* session, const char* path)
     }
     if (!options.quiet) {
         strings_print(playback.tune.engine);
+        if (*played)
+            std::printf("Song:      %u of %u\n", *played, *songs);
+        if (!lost.empty())
+            std::fprintf(stderr, "%s: warning: %s: zsid cannot carry %s\n", PROGRAM, path, lost.c_str());
         std::printf("Playing %s (%s)\n", path, session->keys_on ? "h lists the keys" : "Ctrl+C stops");
         std::fflush(stdout);
     }
@@ -298,34 +321,28 @@ int terminal_player_main(const PlayOptions& options)
     tables_init();
 
     int status = TERMINAL_PLAYER_OK;
-    const int count = int(options.files.size());
-    int step = 1;
-    for (int i = 0; i >= 0 && i < count;) {
-        const TuneEnd end = tune_play(&session, options.files[size_t(i)].c_str());
-        if (end == TUNE_FAILED) {
+    Playlist playlist = playlist_begin(int(options.files.size()), play_options_first_song(options),
+                                       options.all_subtunes);
+    for (bool more = playlist.files > 0; more;) {
+        unsigned played = 0;
+        unsigned songs = 0;
+        const TuneEnd end =
+            tune_play(&session, options.files[size_t(playlist.file)].c_str(), playlist.song, &played, &songs);
+        if (end == TUNE_BROKEN || end == TUNE_FAILED)
             status = TERMINAL_PLAYER_FAILED;
-            // Past a bad file in the direction we were going; back at the first, on.
-            if (step < 0 && i == 0)
-                step = 1;
-            i += step;
-            continue;
-        }
-        if (end == TUNE_BROKEN) {
-            status = TERMINAL_PLAYER_FAILED;
+        if (end == TUNE_BROKEN)
             break;
-        }
         if (end == TUNE_NO_SOUND) {
             status = TERMINAL_PLAYER_NO_SOUND;
             break;
         }
         if (end == TUNE_QUIT)
             break;
-        step = end == TUNE_PREVIOUS ? -1 : 1;
-        if (end == TUNE_PREVIOUS && i == 0)
-            step = 0; // p on the first tune plays it again
-        i += step;
-        if (step == 0)
-            step = 1;
+        const PlaylistTurnEnd turn = end == TUNE_FAILED   ? PLAYLIST_TURN_FAILED
+                                     : end == TUNE_PREVIOUS ? PLAYLIST_TURN_PREVIOUS
+                                     : session.next_key     ? PLAYLIST_TURN_NEXT
+                                                            : PLAYLIST_TURN_PLAYED;
+        more = playlist_advance(&playlist, turn, played, songs);
     }
     terminal_playback_close(&session.playback);
     tables_free();

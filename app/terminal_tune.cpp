@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -76,15 +77,52 @@ bool zlib_header(const uint8_t* raw, size_t size)
     return size >= 6 && (raw[4] & 0x0F) == 8 && ((raw[4] << 8) | raw[5]) % 31 == 0;
 }
 
+bool sid_magic(const uint8_t* raw, size_t size)
+{
+    return size >= 4 && (std::memcmp(raw, "PSID", 4) == 0 || std::memcmp(raw, "RSID", 4) == 0);
+}
+
+// A .sid file's bytes replaced by the zsid file its import makes; false with the
+// importer's reason and raw freed.
+bool sid_replace(uint8_t** raw, size_t* raw_size, const TerminalSidRequest& request, TerminalSidTune* sid,
+                 std::string* why)
+{
+    std::vector<uint8_t> zsid;
+    const bool imported = terminal_sid_import(*raw, *raw_size, request, &zsid, sid, why);
+    std::free(*raw);
+    *raw = nullptr;
+    if (!imported)
+        return false;
+    *raw = static_cast<uint8_t*>(std::malloc(zsid.size()));
+    if (!*raw) {
+        *why = "out of memory";
+        return false;
+    }
+    std::memcpy(*raw, zsid.data(), zsid.size());
+    *raw_size = zsid.size();
+    return true;
+}
+
 } // namespace
 
 bool terminal_tune_open(TerminalTune* tune, const char* path, std::string* why)
+{
+    return terminal_tune_open_song(tune, path, TerminalSidRequest{}, why);
+}
+
+bool terminal_tune_open_song(TerminalTune* tune, const char* path, const TerminalSidRequest& request,
+                             std::string* why)
 {
     terminal_tune_close(tune);
     uint8_t* raw = nullptr;
     size_t raw_size = 0;
     if (!file_read(path, &raw, &raw_size, why))
         return false;
+    TerminalSidTune sid;
+    if (sid_magic(raw, raw_size) && !sid_replace(&raw, &raw_size, request, &sid, why)) {
+        tune->songs = sid.songs;
+        return false;
+    }
     SidEngine* engine = engine_alloc();
     int frame_count = 0;
     int samples_per_frame = 0;
@@ -94,7 +132,13 @@ bool terminal_tune_open(TerminalTune* tune, const char* path, std::string* why)
         const bool not_a_tune = result == ZSID_TOO_SHORT || result == ZSID_BAD_SIZE ||
                                 result == ZSID_BAD_MAGIC ||
                                 (result == ZSID_BAD_STREAM && !zlib_header(raw, raw_size));
-        *why = not_a_tune ? "not a zsid tune" : zsid_result_text(result);
+        // Known by its content, but a file named as a .sid is told why it is not one.
+        const std::filesystem::path name(path);
+        const bool sid_name = name.extension() == ".sid" || name.extension() == ".SID";
+        *why = sid.song     ? std::string("the imported tune would not load: ") + zsid_result_text(result)
+               : !not_a_tune ? zsid_result_text(result)
+               : sid_name    ? "not a .sid tune: it does not begin with PSID or RSID"
+                             : "not a zsid tune";
         engine_free(engine);
         std::free(raw);
         return false;
@@ -106,6 +150,9 @@ bool terminal_tune_open(TerminalTune* tune, const char* path, std::string* why)
     tune->timeline.frame_count = frame_count;
     tune->timeline.loop_frame = engine->loop_frame;
     tune->timeline.samples_per_frame = samples_per_frame;
+    tune->song = sid.song;
+    tune->songs = sid.songs;
+    tune->lost = sid.lost;
     return true;
 }
 

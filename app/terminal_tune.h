@@ -10,10 +10,18 @@
 // not). Loaded from memory, so the loader's message box for the desktop is not
 // shown.
 //
+// A file that begins with "PSID" or "RSID" is a .sid tune, whatever its name: it is
+// imported in memory (terminal_sid.h) and what the import makes is loaded as a
+// zsid file would be; a refused .sid has the importer's reason. (No zsid file
+// begins so: its first four bytes are the image size, and these would declare
+// more than the loader takes.) A file named NAME.sid that is neither is "not a
+// .sid tune".
+//
 // Main thread only.
 #pragma once
 
 #include "app/terminal_clock.h"
+#include "app/terminal_sid.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -27,11 +35,18 @@ struct TerminalTune {
     size_t raw_size = 0;
     SidEngine* engine = nullptr; // loaded, cursors at frame 0
     TuneTimeline timeline;
+    unsigned song = 0;           // a .sid tune: the song imported (1-based); 0 for a zsid file
+    unsigned songs = 0;          // a .sid tune: its songs, also after a refused song; 0 for a zsid file
+    std::string lost;            // a .sid tune: what zsid could not carry; empty: nothing
 };
 
 // Reads and loads path into tune (closing what it held). False with the reason
 // in *why and nothing held.
 bool terminal_tune_open(TerminalTune* tune, const char* path, std::string* why);
+// The same, with the song and the length for a .sid tune (a zsid file ignores them).
+// On a refusal tune->songs still holds the songs of a .sid whose header was read.
+bool terminal_tune_open_song(TerminalTune* tune, const char* path, const TerminalSidRequest& request,
+                             std::string* why);
 
 // Frees the engine and the bytes; does nothing on an empty record.
 void terminal_tune_close(TerminalTune* tune);

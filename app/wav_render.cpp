@@ -154,27 +154,45 @@ std::string peak_text(int32_t peak)
     return text;
 }
 
-// One FILE to its WAV; false when it failed (and said why).
-bool render_one(const PlayOptions& options, const std::string& tune_path)
+// One song of FILE (a zsid file has one) to its WAV; false when it failed (and
+// said why). *tune_songs gets the songs of a .sid tune whose header was read,
+// else 0.
+bool render_one(const PlayOptions& options, const std::string& tune_path, unsigned song, unsigned* tune_songs)
 {
-    const std::string out_path = wav_render_out_path(options, tune_path);
-    const bool to_stdout = out_path == "-";
-    const char* out = out_path.c_str();
-    if (to_stdout && file_publish_is_terminal(stdout)) {
+    *tune_songs = 0;
+    if (options.render_out == "-" && file_publish_is_terminal(stdout)) {
         std::fprintf(stderr, "%s: --render - writes a WAV to standard output, which is a terminal here\n",
                      PROGRAM);
         return false;
     }
-    if (!to_stdout && !options.force && file_publish_exists(out_path)) {
-        std::fprintf(stderr, "%s: %s already exists; use --force to replace it\n", PROGRAM, out);
+    // The name of a song's WAV needs the tune's songs, so a .sid is imported before
+    // its name is checked; a zsid file's name is checked before it is read.
+    const bool named_by_song = !options.out_dir.empty() && (options.all_subtunes || options.subtune);
+    if (!named_by_song && options.render_out != "-" && !options.force &&
+        file_publish_exists(wav_render_out_path(options, tune_path))) {
+        std::fprintf(stderr, "%s: %s already exists; use --force to replace it\n", PROGRAM,
+                     wav_render_out_path(options, tune_path).c_str());
         return false;
     }
     TerminalTune tune;
     std::string why;
-    if (!terminal_tune_open(&tune, tune_path.c_str(), &why)) {
+    if (!terminal_tune_open_song(&tune, tune_path.c_str(), play_options_sid_request(options, song), &why)) {
+        *tune_songs = tune.songs;
         std::fprintf(stderr, "%s: %s: %s\n", PROGRAM, tune_path.c_str(), why.c_str());
         return false;
     }
+    *tune_songs = tune.songs;
+    const std::string out_path = wav_render_out_path(options, tune_path, tune.song, tune.songs);
+    const bool to_stdout = out_path == "-";
+    const char* out = out_path.c_str();
+    if (named_by_song && !options.force && file_publish_exists(out_path)) {
+        std::fprintf(stderr, "%s: %s already exists; use --force to replace it\n", PROGRAM, out);
+        terminal_tune_close(&tune);
+        return false;
+    }
+    if (!tune.lost.empty() && !options.quiet)
+        std::fprintf(stderr, "%s: warning: %s: zsid cannot carry %s\n", PROGRAM, tune_path.c_str(),
+                     tune.lost.c_str());
     const TuneTimeline timeline = tune.timeline; // a copy: the tune is closed before the closing line
     const PlaySpan span = play_length_span(options.length, timeline.frame_count, timeline.loop_frame,
                                            timeline.samples_per_frame);
@@ -209,14 +227,20 @@ bool render_one(const PlayOptions& options, const std::string& tune_path)
 
 } // namespace
 
-std::string wav_render_out_path(const PlayOptions& options, const std::string& tune_path)
+std::string wav_render_out_path(const PlayOptions& options, const std::string& tune_path, unsigned song,
+                                unsigned songs)
 {
     if (options.out_dir.empty())
         return options.render_out;
     std::string name = std::filesystem::path(tune_path).filename().string();
-    const std::string suffix = ".zsid";
-    if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
-        name.resize(name.size() - suffix.size());
+    for (const std::string suffix : {".zsid", ".sid"})
+        if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+            name.resize(name.size() - suffix.size());
+            break;
+        }
+    // Songs picked out of a tune with several, as zsid import names them.
+    if (songs > 1 && (options.all_subtunes || options.subtune))
+        name += "-" + std::to_string(song);
     return (std::filesystem::path(options.out_dir) / (name + ".wav")).string();
 }
 
@@ -224,9 +248,16 @@ int wav_render_main(const PlayOptions& options)
 {
     tables_init();
     int status = WAV_RENDER_OK;
-    for (const std::string& tune_path : options.files)
-        if (!render_one(options, tune_path))
-            status = WAV_RENDER_FAILED;
+    for (const std::string& tune_path : options.files) {
+        // Under --all-subtunes every song of a .sid in turn, a refused one passed over.
+        unsigned songs = 0;
+        for (unsigned song = play_options_first_song(options);; ++song) {
+            if (!render_one(options, tune_path, song, &songs))
+                status = WAV_RENDER_FAILED;
+            if (!options.all_subtunes || song >= songs)
+                break;
+        }
+    }
     tables_free();
     return status;
 }

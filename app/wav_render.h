@@ -3,7 +3,9 @@
 //
 // Each tune is read and loaded as the player loads it (terminal_tune.h), on fresh
 // tables, and the frames of its span (play_length.h) are written one after
-// another as a standard WAV file: RIFF, PCM, 16-bit, mono, SAMPLE_RATE. The frames
+// another as a standard WAV file: RIFF, PCM, 16-bit, mono, SAMPLE_RATE (a .sid
+// tune is imported in memory first; under --all-subtunes each of its songs is a
+// tune of its own). The frames
 // before --start are rendered and dropped, so the state at the start is the true
 // one. Only --gain and --fade change a sample, after the engine has rendered it,
 // exactly as they do for the player. A file is written under a temporary name in
@@ -25,8 +27,10 @@ enum WavRenderStatus : int {
 };
 
 // The WAV file for tune_path under options: OUT, or DIR/NAME.wav for a tune
-// NAME.zsid (any other name gets .wav added).
-std::string wav_render_out_path(const PlayOptions& options, const std::string& tune_path);
+// NAME.zsid or NAME.sid (any other name gets .wav added); song K of a .sid tune
+// with several songs, under --subtune or --all-subtunes, DIR/NAME-K.wav.
+std::string wav_render_out_path(const PlayOptions& options, const std::string& tune_path, unsigned song = 0,
+                                unsigned songs = 0);
 
 // Renders every FILE of options; reports each failure on stderr with the reason
 // and goes on with the next. Returns a WavRenderStatus.

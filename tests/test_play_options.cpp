@@ -92,6 +92,11 @@ TEST(PlayOptions, WhatMakesNoSenseIsRefusedWithTheReason)
         {"--render o.wav", "no FILE to render"},
         {"--loud t.zsid", "unknown option --loud"},
         {"", "no FILE to play"},
+        {"--subtune 0 t.sid", "--subtune needs a song number from 1 to 65535, not \"0\""},
+        {"--subtune 65536 t.sid", "--subtune needs a song number from 1 to 65535, not \"65536\""},
+        {"--subtune 2 --all-subtunes t.sid", "--subtune and --all-subtunes cannot be used together"},
+        {"--render o.wav --all-subtunes t.sid", "--render OUT.wav takes one song; use -o DIR with --all-subtunes"},
+        {"--info t.sid --songlengths", "--songlengths needs a value"},
     };
     for (const auto& c : refused) {
         PlayOptions ignored;
@@ -99,6 +104,29 @@ TEST(PlayOptions, WhatMakesNoSenseIsRefusedWithTheReason)
         EXPECT_FALSE(parse(c.line, &ignored, &error)) << c.line;
         EXPECT_EQ(error, c.error) << c.line;
     }
+}
+
+// A .sid's songs and the length its import records: --start plus --seconds, else
+// nothing asked (the Songlengths entry or 3 minutes).
+TEST(PlayOptions, SidSongsAndTheirRecordedLength)
+{
+    PlayOptions options;
+    std::string error;
+    ASSERT_TRUE(parse("--subtune 3 --songlengths S.md5 --start 10 --seconds 5 t.sid", &options, &error)) << error;
+    EXPECT_EQ(play_options_first_song(options), 3u);
+    EXPECT_EQ(options.songlengths, "S.md5");
+    TerminalSidRequest request = play_options_sid_request(options, 4);
+    EXPECT_EQ(request.song, 4u);
+    EXPECT_EQ(request.seconds, 15);
+
+    options = PlayOptions{};
+    ASSERT_TRUE(parse("--render -o d --all-subtunes --all-subtunes --frames 9 t.sid", &options, &error)) << error;
+    EXPECT_EQ(play_options_first_song(options), 1u);
+    EXPECT_EQ(play_options_sid_request(options, 1).seconds, 0);
+
+    options = PlayOptions{};
+    ASSERT_TRUE(parse("t.sid", &options, &error)) << error;
+    EXPECT_EQ(play_options_first_song(options), 0u);
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 // tarnwell-play: the terminal player and WAV renderer. A dispatcher only: the
 // command line is parsed once (app/play_options), then --render goes to
-// app/wav_render, --info to app/terminal_info, and playing to app/terminal_player.
+// app/wav_render, --info to app/terminal_info, and playing to app/terminal_player,
+// with the Songlengths database for .sid tunes opened once before any of them.
 #include "app/play_options.h"
 #include "app/terminal_info.h"
 #include "app/terminal_player.h"
+#include "app/terminal_sid.h"
 #include "app/wav_render.h"
 #include "platform/version.h"
 
@@ -27,12 +29,25 @@ int main(int argc, char** argv)
     case PLAY_MODE_VERSION:
         std::printf("tarnwell-play %s\n", TARNWELL_VERSION_TEXT);
         return 0;
-    case PLAY_MODE_INFO:
-        return terminal_info_main(options);
-    case PLAY_MODE_RENDER:
-        return wav_render_main(options);
-    case PLAY_MODE_PLAY:
+    default:
         break;
     }
-    return terminal_player_main(options);
+    // The Songlengths database, read once before any tune, so that a damaged one
+    // stops the program before a sound device is opened or a file written.
+    if (!options.songlengths.empty()) {
+        options.sid_lengths = terminal_sid_lengths_open(options.songlengths.c_str(), &error);
+        if (!options.sid_lengths) {
+            std::fprintf(stderr, "tarnwell-play: %s: %s\n", options.songlengths.c_str(), error.c_str());
+            return TERMINAL_PLAYER_FAILED;
+        }
+    }
+    int status = 0;
+    if (options.mode == PLAY_MODE_INFO)
+        status = terminal_info_main(options);
+    else if (options.mode == PLAY_MODE_RENDER)
+        status = wav_render_main(options);
+    else
+        status = terminal_player_main(options);
+    terminal_sid_lengths_close(options.sid_lengths);
+    return status;
 }

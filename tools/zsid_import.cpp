@@ -39,12 +39,27 @@ constexpr double DEFAULT_SECONDS = 180;
 constexpr double MAX_SECONDS = 3600;
 
 constexpr const char* USAGE =
-    "usage: zsid import IN.sid... [-o OUT.zsid | -d DIR] [--subtune K | --all-subtunes]\n"
-    "                   [--seconds S] [--songlengths FILE] [--force] [-j N]\n"
-    "Runs each .sid tune on an emulated computer and writes its sound chip's registers,\n"
-    "frame by frame, as a zsid tune: NAME.zsid beside NAME.sid (subtune K of a tune with\n"
-    "several songs: NAME-K.zsid), or in DIR. Default: the start song, for the length the\n"
-    "Songlengths file gives, else 3 minutes. -j: tunes converted at once (default: cores).\n";
+    "usage: zsid import IN.sid... [-o OUT.zsid | -d DIR]\n"
+    "                   [--subtune K | --all-subtunes] [--seconds S]\n"
+    "                   [--songlengths FILE] [--force] [-j N]\n"
+    "Runs each .sid tune (PSID or RSID) on an emulated computer and writes its sound\n"
+    "chip's registers, frame by frame, as a zsid tune: NAME.zsid beside NAME.sid, or\n"
+    "in DIR with -d, or OUT.zsid with -o (one input, one song).\n"
+    "  --subtune K       convert song K (default: the tune's start song); a tune with\n"
+    "                    several songs then gives NAME-K.zsid\n"
+    "  --all-subtunes    convert every song, each to NAME-K.zsid\n"
+    "  --seconds S       record S seconds, above 0 and at most 3600 (default: the\n"
+    "                    song's entry in the --songlengths database, else 3 minutes)\n"
+    "  --songlengths FILE  a Songlengths database (.md5); a damaged one stops the run\n"
+    "  --force           replace output files that exist (else they are kept)\n"
+    "  -j N              tunes converted at once, 1 to 256 (default: the cores)\n"
+    "  --help, -h        show this text\n"
+    "Each tune gets a line with its frames, timing and loop frame (where the\n"
+    "registers repeat to the end the tune loops there, else from frame 0), and a\n"
+    "warning line when zsid cannot carry something it uses; a refused tune gets its\n"
+    "reason and leaves no file.\n"
+    "On a terminal a progress line shows the tune under way; a summary ends the run.\n"
+    "Exit status: 0 all converted, 1 any refused, 2 bad arguments.\n";
 
 int usage_error(const std::string& why)
 {

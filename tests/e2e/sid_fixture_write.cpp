@@ -41,6 +41,8 @@ int main(int argc, char** argv)
     basic.load = 0;
     basic.play = 0;
     basic.flags |= 2;
+    SidFixture hang;
+    hang.code = sid_program_hang();
     SidFixture resonant;
     const uint8_t regs[25] = {0, 0x10, 0, 0, 0x21, 0, 0xF0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x40, 0xF1, 0x1F};
     resonant.code = sid_program_registers(regs);
@@ -49,7 +51,7 @@ int main(int argc, char** argv)
         const SidFixture& fixture;
     } tunes[] = {
         {"counter.sid", counter}, {"songs.sid", songs}, {"silent.sid", silent},
-        {"basic.sid", basic},     {"resonant.sid", resonant},
+        {"basic.sid", basic},     {"resonant.sid", resonant}, {"hang.sid", hang},
     };
     for (const auto& t : tunes) {
         const std::vector<uint8_t> bytes = sid_fixture_build(t.fixture);

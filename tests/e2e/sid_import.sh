@@ -38,7 +38,7 @@ tunes=$work/tunes
 mkdir -p "$tunes"
 "$build/tests/sid_fixture_write" "$tunes" >"$work/md5" || fail "sid_fixture_write"
 counter_md5=$(md5sum "$tunes/counter.sid" | cut -d' ' -f1)
-sids="basic.sid counter.sid resonant.sid silent.sid songs.sid"
+sids="basic.sid counter.sid hang.sid resonant.sid silent.sid songs.sid"
 
 # One tune: NAME.zsid beside NAME.sid; the player's loader reads it.
 expect 0 "import" "$zsid" import "$tunes/counter.sid" --seconds 12
@@ -74,6 +74,7 @@ expect 0 "--all-subtunes" "$zsid" import "$tunes/songs.sid" --all-subtunes -d "$
 only_files "$work/songs" songs-1.zsid songs-2.zsid songs-3.zsid
 expect 1 "subtune out of range" "$zsid" import "$tunes/songs.sid" --subtune 4 -d "$work/songs" --seconds 2
 err_has "subtune 4 out of range: the tune has 3 songs" "subtune out of range"
+only_files "$work/songs" songs-1.zsid songs-2.zsid songs-3.zsid
 expect 2 "-o with several songs" "$zsid" import "$tunes/songs.sid" --all-subtunes -o "$work/x.zsid"
 
 # Songlengths: the entry's length; a damaged file refuses the run.
@@ -91,7 +92,8 @@ printf 'hello, not a tune\n' >"$work/text.sid"
 head -c 70 "$tunes/counter.sid" >"$work/short.sid"
 mkdir -p "$work/refused"
 for case in "text.sid|not a .sid tune" "short.sid|truncated header" \
-            "basic.sid|a BASIC tune" "silent.sid|no sound: the tune started no note in 5 s"; do
+            "basic.sid|a BASIC tune" "silent.sid|no sound: the tune started no note in 5 s" \
+            "hang.sid|no sound: the tune started no note in 5 s"; do
     name=${case%%|*}
     reason=${case#*|}
     src=$work/$name

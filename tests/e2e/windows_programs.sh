@@ -6,7 +6,7 @@
 # without --force and kept, replaced with it, no temporary file left behind);
 # zsid.exe's info, unpack and pack equal to the Linux zsid's, pack replacing an
 # existing file; the terminal player's --info, its refusals and its exit when no
-# sound device opens.
+# sound device opens; .sid tunes refused by both, as this build cannot import them.
 # usage: windows_programs.sh BUILD_WINDOWS SOURCE_DIR LINUX_BUILD
 set -uo pipefail
 build=$(cd "$1" && pwd)
@@ -111,6 +111,23 @@ win 2 "tarnwell-play without a FILE" tarnwell-play
 err_has "no FILE to play" "tarnwell-play without a FILE"
 PULSE_SERVER=unix:$work/no-server win 3 "tarnwell-play without sound" tarnwell-play --seconds 1 "$demo"
 err_has "no usable sound device" "tarnwell-play without sound"
+
+# A .sid tune (known by its content, here under a zsid name too): this build has no
+# import, and says so in one line, exit 1, before any sound device; zsid import too.
+mkdir -p "$work/sid"
+"$host/tests/sid_fixture_write" "$work/sid" >/dev/null || fail "sid_fixture_write"
+cp "$work/sid/counter.sid" "$work/sid/named.zsid"
+for sid in counter.sid named.zsid; do
+  PULSE_SERVER=unix:$work/no-server win 1 "tarnwell-play of $sid" tarnwell-play --seconds 1 "$work/sid/$sid"
+  err_has "this build cannot import .sid tunes" "tarnwell-play of $sid"
+done
+win 1 "tarnwell-play --render of a .sid" tarnwell-play --render "$work/sid/out.wav" "$work/sid/counter.sid"
+err_has "this build cannot import .sid tunes" "tarnwell-play --render of a .sid"
+[ ! -e "$work/sid/out.wav" ] || fail "a refused .sid render left out.wav"
+win 1 "tarnwell-play --songlengths" tarnwell-play --songlengths "$work/sid/any.md5" "$work/sid/counter.sid"
+err_has "this build cannot import .sid tunes" "tarnwell-play --songlengths"
+win 1 "zsid import" zsid import "$work/sid/counter.sid"
+err_has "import is not available in this build" "zsid import"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "windows_programs: all passed ($count example tunes)"

@@ -1,0 +1,28 @@
+// .sid tunes in a build without the computer emulation (the Windows build: the
+// emulation library has no package for the MinGW toolchain). A .sid is still
+// recognised by its magic (terminal_tune.cpp), so that it is refused with this
+// reason rather than as "not a zsid tune".
+#include "app/terminal_sid.h"
+
+namespace {
+
+constexpr const char* NO_IMPORT = "this build cannot import .sid tunes (it has no .sid emulation; "
+                                  "the Linux build plays them)";
+
+} // namespace
+
+TerminalSidLengths* terminal_sid_lengths_open(const char*, std::string* why)
+{
+    *why = NO_IMPORT;
+    return nullptr;
+}
+
+void terminal_sid_lengths_close(TerminalSidLengths*) {}
+
+bool terminal_sid_import(const uint8_t*, size_t, const TerminalSidRequest&, std::vector<uint8_t>*,
+                         TerminalSidTune* tune, std::string* why)
+{
+    *tune = TerminalSidTune{};
+    *why = NO_IMPORT;
+    return false;
+}
