@@ -4,8 +4,9 @@
 # for byte as the Linux tarnwell-play writes it; the render's file handling through
 # the Windows calls (standard output in binary mode, an existing file refused
 # without --force and kept, replaced with it, no temporary file left behind);
-# zsid.exe's info, unpack and pack equal to the Linux zsid's, pack replacing an
-# existing file; the terminal player's --info, its refusals and its exit when no
+# zsid.exe's info, unpack and pack equal to the Linux zsid's, pack refusing an
+# existing file without --force and replacing it with it, import saying it is not
+# in this build; the terminal player's --info, its refusals and its exit when no
 # sound device opens.
 # usage: windows_programs.sh BUILD_WINDOWS SOURCE_DIR LINUX_BUILD
 set -uo pipefail
@@ -85,7 +86,10 @@ for tune in "$source_dir"/examples/*.zsid; do
   same "$work/$name-linux.csv" "$work/$name-windows.csv" "$name: zsid unpack"
   "$host/zsid" pack "$work/$name-linux.csv" -o "$work/$name-linux.zsid"
   printf 'old' >"$work/$name-windows.zsid"
-  win 0 "$name: zsid pack onto an existing file" zsid pack "$work/$name-windows.csv" -o "$work/$name-windows.zsid"
+  win 1 "$name: zsid pack onto an existing file" zsid pack "$work/$name-windows.csv" -o "$work/$name-windows.zsid"
+  err_has "already exists; use --force to replace it" "$name: zsid pack onto an existing file"
+  [ "$(cat "$work/$name-windows.zsid")" = old ] || fail "$name: zsid pack without --force replaced the file"
+  win 0 "$name: zsid pack --force" zsid pack "$work/$name-windows.csv" -o "$work/$name-windows.zsid" --force
   same "$work/$name-linux.zsid" "$work/$name-windows.zsid" "$name: zsid pack"
 done
 printf 'not a tune' >"$work/bad.zsid"
@@ -94,6 +98,11 @@ win 1 "zsid info of a bad file" zsid info "$work/bad.zsid"
 same "$work/bad-linux.txt" "$work/err" "zsid info of a bad file, stderr"
 leftovers=$(ls -A "$work" | grep '\.part$')
 [ -z "$leftovers" ] || fail "temporary files left behind by zsid: $leftovers"
+# This build has no .sid emulation: import says so and writes nothing.
+printf 'PSID' >"$work/tune.sid"
+win 1 "zsid import" zsid import "$work/tune.sid" -o "$work/imported.zsid"
+err_has "import is not available in this build" "zsid import"
+[ ! -e "$work/imported.zsid" ] || fail "zsid import wrote $work/imported.zsid"
 
 # The terminal player: --info as on Linux; a bad argument; a file that is no tune
 # (exit 1 before any sound device is asked for); no sound device (no sound server
