@@ -20,11 +20,12 @@ test_packages=(
   acme sidplayfp
 )
 # The Windows build: MinGW-w64 (posix threads), its static zlib, GoogleTest's
-# sources, and Wine to run the programs and tests (64-bit only, so no wine32);
-# the Windows sound tests capture Wine's DirectSound through a PulseAudio server.
+# sources, Wine to run the programs and tests (64-bit only, so no wine32), zip and
+# unzip for the package and its test; the Windows sound tests capture Wine's
+# DirectSound through a PulseAudio server.
 windows_packages=(
   cmake ninja-build g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest
-  wine wine64 fonts-wine zip pulseaudio
+  wine wine64 fonts-wine zip unzip pulseaudio
 )
 if [[ ${1:-} == --test ]]; then
   packages+=("${test_packages[@]}")

@@ -36,15 +36,17 @@ target_sources(tarnwell_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/windows/test_s
 # The desktop player under Wine in a virtual desktop on Xvfb, driven by xdotool:
 # win_probe.exe reads its windows and dialogs through Win32 and draws reference
 # text; win_capture_check.exe checks what a PulseAudio pipe sink captured against
-# the engine's render. The scripts share one Wine prefix of their own (see
-# e2e/win_lib.sh) and run one at a time.
+# the engine's render. win_console_play.sh plays tarnwell-play.exe on a Wine
+# console into the same sink: its keys (pause, resume, quit) and Ctrl+C. The
+# scripts share one Wine prefix of their own (see e2e/win_lib.sh) and run one at a
+# time.
 if(TARNWELL_GUI)
   add_executable(win_probe e2e/win_probe.cpp)
   target_link_libraries(win_probe PRIVATE gdi32 user32)
   add_executable(win_capture_check e2e/win_capture_check.cpp)
   target_link_libraries(win_capture_check PRIVATE tarnwell_tune)
   set_target_properties(win_probe win_capture_check PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
-  foreach(name desktop sound)
+  foreach(name desktop sound console_play)
     add_test(NAME win_${name}
       COMMAND bash ${WINDOWS_E2E}/win_${name}.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
     set_tests_properties(win_${name} PROPERTIES LABELS "gui;e2e" RESOURCE_LOCK wine_desktop)

@@ -4,8 +4,9 @@
 # for byte as the Linux tarnwell-play writes it; the render's file handling through
 # the Windows calls (standard output in binary mode, an existing file refused
 # without --force and kept, replaced with it, no temporary file left behind);
-# zsid.exe's info, unpack and pack equal to the Linux zsid's, pack replacing an
-# existing file; the terminal player's --info, its refusals and its exit when no
+# zsid.exe's info, unpack and pack equal to the Linux zsid's, pack refusing an
+# existing file without --force and replacing it with it, import saying it is not
+# in this build; the terminal player's --info, its refusals and its exit when no
 # sound device opens; .sid tunes refused by both, as this build cannot import them.
 # usage: windows_programs.sh BUILD_WINDOWS SOURCE_DIR LINUX_BUILD
 set -uo pipefail
@@ -88,7 +89,7 @@ for tune in "$source_dir"/examples/*.zsid; do
   printf 'old' >"$work/$name-windows.zsid"
   win 1 "$name: zsid pack onto an existing file" zsid pack "$work/$name-windows.csv" -o "$work/$name-windows.zsid"
   err_has "already exists; use --force to replace it" "$name: zsid pack onto an existing file"
-  [ "$(cat "$work/$name-windows.zsid")" = old ] || fail "$name: zsid pack without --force changed the file"
+  [ "$(cat "$work/$name-windows.zsid")" = old ] || fail "$name: zsid pack without --force replaced the file"
   win 0 "$name: zsid pack --force" zsid pack "$work/$name-windows.csv" -o "$work/$name-windows.zsid" --force
   same "$work/$name-linux.zsid" "$work/$name-windows.zsid" "$name: zsid pack"
 done
@@ -98,6 +99,11 @@ win 1 "zsid info of a bad file" zsid info "$work/bad.zsid"
 same "$work/bad-linux.txt" "$work/err" "zsid info of a bad file, stderr"
 leftovers=$(ls -A "$work" | grep '\.part$')
 [ -z "$leftovers" ] || fail "temporary files left behind by zsid: $leftovers"
+# This build has no .sid emulation: import says so and writes nothing.
+printf 'PSID' >"$work/tune.sid"
+win 1 "zsid import" zsid import "$work/tune.sid" -o "$work/imported.zsid"
+err_has "import is not available in this build" "zsid import"
+[ ! -e "$work/imported.zsid" ] || fail "zsid import wrote $work/imported.zsid"
 
 # The terminal player: --info as on Linux; a bad argument; a file that is no tune
 # (exit 1 before any sound device is asked for); no sound device (no sound server
@@ -113,7 +119,7 @@ PULSE_SERVER=unix:$work/no-server win 3 "tarnwell-play without sound" tarnwell-p
 err_has "no usable sound device" "tarnwell-play without sound"
 
 # A .sid tune (known by its content, here under a zsid name too): this build has no
-# import, and says so in one line, exit 1, before any sound device; zsid import too.
+# import, and says so in one line, exit 1, before any sound device.
 mkdir -p "$work/sid"
 "$host/tests/sid_fixture_write" "$work/sid" >/dev/null || fail "sid_fixture_write"
 cp "$work/sid/counter.sid" "$work/sid/named.zsid"
@@ -126,8 +132,6 @@ err_has "this build cannot import .sid tunes" "tarnwell-play --render of a .sid"
 [ ! -e "$work/sid/out.wav" ] || fail "a refused .sid render left out.wav"
 win 1 "tarnwell-play --songlengths" tarnwell-play --songlengths "$work/sid/any.md5" "$work/sid/counter.sid"
 err_has "this build cannot import .sid tunes" "tarnwell-play --songlengths"
-win 1 "zsid import" zsid import "$work/sid/counter.sid"
-err_has "import is not available in this build" "zsid import"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "windows_programs: all passed ($count example tunes)"
