@@ -42,7 +42,13 @@ for escapes in 1 2 3; do
     wait_gone "$dialog" 1 && break
 done
 wait_gone "$dialog" 1 || fail "the open dialog does not close on Escape"
-shot after
+# The area the dialog covered is repainted a moment after it closes: look again
+# for up to 2 s before calling the display wrong.
+for tries in $(seq 10); do
+    shot after
+    same "$work/after.png" 0 "$menu" "$work/idle.png" 0 "$menu" 300 120 && break
+    sleep 0.2
+done
 same "$work/after.png" 0 "$menu" "$work/idle.png" 0 "$menu" 300 120 ||
     fail "after the cancelled dialog the display is not the labels-only display"
 finish
