@@ -24,7 +24,10 @@ void main_loop_pass(MainLoop* loop)
     // The step changes nothing in any other state: the clock is not even read.
     if (player_state != PLAYER_PLAYING)
         return;
-    if (elapsed_time_step(&loop->elapsed, player_state, time_get_time(), play_start_time))
+    // The passes of a second's redraw window all ask for a redraw; once the first
+    // has taken the new text, the others would paint the same picture again.
+    if (elapsed_time_step(&loop->elapsed, player_state, time_get_time(), play_start_time) &&
+        std::memcmp(loop->painted_text, loop->elapsed.elapsed_text, sizeof loop->painted_text) != 0)
         main_loop_redraw_request(loop);
 }
 
