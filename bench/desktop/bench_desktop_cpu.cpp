@@ -9,12 +9,15 @@
 // and ends both. The player needs a display: run the binary under xvfb-run.
 //
 // Counters: player_cpu_ms and bare_cpu_ms are CPU milliseconds per wall second
-// (1 ms/s is 0.1 % of one core); ratio is player / bare.
+// (1 ms/s is 0.1 % of one core), all threads; ratio is player / bare. The
+// main_thread ones are the player's first thread alone, the polling loop: playing
+// adds the streaming thread and the sound library's callback thread beside it.
 #include <benchmark/benchmark.h>
 
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <ctime>
@@ -53,6 +56,22 @@ int64_t child_cpu_ns(pid_t pid)
     return int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
+// The CPU time so far of the process's first thread (the player's main loop), in
+// ns, from the scheduler's own count; -1 once it cannot be read.
+int64_t child_main_thread_ns(pid_t pid)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/task/%d/schedstat", int(pid), int(pid));
+    FILE* file = std::fopen(path, "r");
+    if (!file)
+        return -1;
+    long long ns = -1;
+    if (std::fscanf(file, "%lld", &ns) != 1)
+        ns = -1;
+    std::fclose(file);
+    return ns;
+}
+
 // Ends the child and reaps it; false when it had already ended by itself.
 bool child_end(pid_t pid)
 {
@@ -75,6 +94,7 @@ void desktop_cpu_measure(benchmark::State& state, char* const player_argv[])
     char* bare_argv[] = {const_cast<char*>(TARNWELL_SLEEP_LOOP), nullptr};
     double player_ms = 0;
     double bare_ms = 0;
+    double main_ms = 0;
     for (auto _ : state) {
         const pid_t player = child_start(TARNWELL_DESKTOP, player_argv);
         const pid_t bare = child_start(TARNWELL_SLEEP_LOOP, bare_argv);
@@ -83,27 +103,33 @@ void desktop_cpu_measure(benchmark::State& state, char* const player_argv[])
             return;
         }
         std::this_thread::sleep_for(SETTLE);
+        const int64_t main_start = child_main_thread_ns(player);
         const int64_t player_start = child_cpu_ns(player);
         const int64_t bare_start = child_cpu_ns(bare);
         const auto wall_start = std::chrono::steady_clock::now();
         std::this_thread::sleep_for(WINDOW);
         const int64_t player_end = child_cpu_ns(player);
+        const int64_t main_end = child_main_thread_ns(player);
         const int64_t bare_end = child_cpu_ns(bare);
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
         const bool player_ran = child_end(player);
         child_end(bare);
-        if (!player_ran || player_start < 0 || player_end < 0 || bare_start < 0 || bare_end < 0) {
+        if (!player_ran || player_start < 0 || player_end < 0 || bare_start < 0 || bare_end < 0 ||
+            main_start < 0 || main_end < 0) {
             state.SkipWithError("the player ended before the measured window did (no display? no tune?)");
             return;
         }
         state.SetIterationTime(wall);
         player_ms += double(player_end - player_start) / 1e6 / wall;
+        main_ms += double(main_end - main_start) / 1e6 / wall;
         bare_ms += double(bare_end - bare_start) / 1e6 / wall;
     }
     const double n = double(state.iterations());
     state.counters["player_cpu_ms"] = player_ms / n;
     state.counters["bare_cpu_ms"] = bare_ms / n;
     state.counters["ratio"] = bare_ms > 0 ? player_ms / bare_ms : 0;
+    state.counters["main_thread_cpu_ms"] = main_ms / n;
+    state.counters["main_thread_ratio"] = bare_ms > 0 ? main_ms / bare_ms : 0;
 }
 
 void BM_desktop_cpu_idle(benchmark::State& state)
