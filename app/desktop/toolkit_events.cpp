@@ -74,9 +74,7 @@ bool toolkit_events_pass(ToolkitEvents* events)
     GPollFD* fds = events->fds.data();
     const guint fd_count = guint(events->fd_count);
     events->now_us = g_get_monotonic_time();
-    bool due = events->touched || events->busy_passes > 0 || events->now_us >= events->due_us;
-    if (events->busy_passes > 0)
-        events->busy_passes--;
+    bool due = events->touched || events->now_us >= events->due_us;
     bool polled_now = false;
     if (!due && !events->polled) {
         due = g_poll(fds, fd_count, 0) > 0;
@@ -89,10 +87,8 @@ bool toolkit_events_pass(ToolkitEvents* events)
     // The check reads each descriptor's revents: fresh ones.
     if (!polled_now)
         g_poll(fds, fd_count, 0);
-    if (g_main_context_check(events->context, events->max_priority, fds, events->fd_count)) {
+    if (g_main_context_check(events->context, events->max_priority, fds, events->fd_count))
         g_main_context_dispatch(events->context);
-        events->busy_passes = TOOLKIT_BUSY_PASSES;
-    }
     toolkit_events_prepare(events);
     return true;
 }

@@ -14,11 +14,6 @@
 // earliest timeout is due, or this thread has touched the toolkit outside a
 // dispatch does a pass check and dispatch, and then prepare again.
 //
-// Work comes in bursts, and the toolkit can hold some that no descriptor shows
-// (what the X library has already read into its own queue, a paint the frame clock
-// schedules after an exposure): for TOOLKIT_BUSY_PASSES passes after any dispatch,
-// every pass runs a full round, as the toolkit's own loop would.
-//
 // Another thread that adds work (the D-Bus worker delivering a method call, a
 // signal) wakes the context through its wakeup descriptor, which is among those
 // polled; that works only while the context has an owner, so the first pass
@@ -31,15 +26,12 @@
 
 #include <vector>
 
-constexpr int TOOLKIT_BUSY_PASSES = 10; // 100 ms of full rounds after a dispatch
-
 struct ToolkitEvents {
     GMainContext* context;      // the default main context; null before the first pass
     bool acquired;              // this thread owns it
     bool prepared;              // fds and due_us are those of the sources as they stand
     bool touched;               // a source may have been added since: run a full round
     bool polled;                // the last sleep's watch timed out: nothing was ready then
-    int busy_passes;            // full rounds still to run since the last dispatch
     int max_priority;           // the priority the last prepare found ready
     gint64 due_us;              // monotonic time of the earliest timeout; G_MAXINT64: none
     gint64 now_us;              // monotonic time as the pass last read it
