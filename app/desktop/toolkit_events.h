@@ -9,7 +9,7 @@
 // and the pass's 10 ms sleep is a wait on their descriptors with a 10 ms timeout,
 // through an epoll instance that holds them between prepares, so an idle pass makes
 // one system call that registers nothing, as a bare sleep does. A descriptor that
-// becomes ready ends the poll early; the rest of the 10 ms is then slept all the
+// becomes ready ends the wait early; the rest of the 10 ms is then slept all the
 // same, and the next pass handles what came. Only when a descriptor was ready, the
 // earliest timeout is due, or this thread has touched the toolkit outside a
 // dispatch does a pass check and dispatch, and then prepare again.
