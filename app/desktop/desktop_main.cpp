@@ -134,7 +134,7 @@ int main_loop_run()
             return shell.exit_code;
         main_loop_pass(&shell.loop);
         mpris_update();
-        g_usleep(MAIN_LOOP_SLEEP_US);
+        main_loop_sleep(&shell.loop);
     }
 }
 
@@ -263,6 +263,7 @@ int desktop_main(int argc, char** argv)
         g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, on_file_open, g_canonicalize_filename(file.c_str(), nullptr),
                         g_free);
     int exit_code = main_loop_run();
+    toolkit_events_end(&shell.loop.events);
 
     // Shutdown: end a running or paused playback's thread and close its device while
     // the window (and its message boxes) still exist; then the window goes.

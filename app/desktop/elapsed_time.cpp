@@ -2,7 +2,7 @@
 
 #include "app/player.h"
 
-#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -15,10 +15,18 @@ bool elapsed_time_step(ElapsedTime* elapsed, uint8_t player_state, uint32_t now_
 {
     if (player_state != PLAYER_PLAYING)
         return false;
+    // "Time elapsed: %02u:%02u" written digit by digit: both fields are below 60,
+    // and a formatted print at every 10 ms pass was a good part of the pass.
     unsigned minutes = (elapsed->elapsed_ms / 60000) % 60;
     unsigned seconds = (elapsed->elapsed_ms / 1000) % 60;
-    std::snprintf(elapsed->elapsed_text, sizeof elapsed->elapsed_text, "Time elapsed: %02u:%02u",
-                  minutes, seconds);
+    char* text = elapsed->elapsed_text;
+    std::memcpy(text, "Time elapsed: ", 14);
+    text[14] = char('0' + minutes / 10);
+    text[15] = char('0' + minutes % 10);
+    text[16] = ':';
+    text[17] = char('0' + seconds / 10);
+    text[18] = char('0' + seconds % 10);
+    text[19] = '\0';
     bool redraw = elapsed->elapsed_ms % 1000 > REDRAW_AFTER_MS;
     elapsed->elapsed_ms = now_ms - play_start_time;
     return redraw;

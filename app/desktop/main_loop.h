@@ -1,5 +1,6 @@
 // The polling main loop: each pass handles at most one round of the toolkit's
-// events without blocking, then the elapsed-time step, then sleeps 10 ms.
+// events without blocking (none when nothing waits: see toolkit_events.h), then the
+// elapsed-time step, then sleeps 10 ms.
 //
 // A redraw request only marks the display for painting; the toolkit paints on a
 // later pass, once its frame clock ticks (10 to 30 ms later). By then the next pass
@@ -9,6 +10,7 @@
 #pragma once
 
 #include "app/desktop/elapsed_time.h"
+#include "app/desktop/toolkit_events.h"
 
 #include <gtk/gtk.h>
 
@@ -16,17 +18,24 @@ struct MainLoop {
     ElapsedTime elapsed;
     char painted_text[ELAPSED_TEXT_LENGTH + 1]; // the elapsed text as of the last redraw request
     GtkWidget* display;                         // the widget redrawn; null when none
+    ToolkitEvents events;                       // the toolkit's sources between passes
 };
 
 constexpr unsigned MAIN_LOOP_SLEEP_US = 10000; // every pass sleeps 10 ms, whatever the state
 
-// Marks the whole display for painting and keeps the text the paint is to show.
+// Marks the whole display for painting and keeps the text the paint is to show;
+// the next pass runs a full round of the toolkit's events, which paints it.
 void main_loop_redraw_request(MainLoop* loop);
 
 // The elapsed text a paint shows.
 const char* main_loop_paint_text(const MainLoop* loop);
 
-// One pass without its sleep: one non-blocking iteration of the default main
-// context, then the elapsed-time step with the player's state and clock; a redraw
-// it finds due is requested.
+// One pass without its sleep: the toolkit's events (at most one round, without
+// blocking), then the elapsed-time step with the player's state and clock; a redraw
+// it finds due is requested, unless the text it would show is already the one the
+// last request took.
 void main_loop_pass(MainLoop* loop);
+
+// The pass's sleep, MAIN_LOOP_SLEEP_US, whatever the state; it also watches for the
+// toolkit's events, which the next pass handles.
+void main_loop_sleep(MainLoop* loop);

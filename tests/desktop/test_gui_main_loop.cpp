@@ -124,13 +124,17 @@ TEST(GuiMainLoop, TheRedrawShowsTheTextOfThePassThatAskedForIt)
     play_start_time = 0; // the clock reads the playing time itself
 
     // Passes 10 ms apart, straight through a second's redraw window and into the
-    // next second, faster than the toolkit's frame clock: the redraws asked for at
-    // 1980 and 1990 ms paint only after the pass that formats "00:02".
+    // next second, while the toolkit holds its paints back (as its frame clock
+    // does, by 10 to 30 ms): the redraw asked for in the window paints only after
+    // the pass that formats "00:02".
+    GdkWindow* display_window = gtk_widget_get_window(window.display);
+    gdk_window_freeze_updates(display_window);
     for (uint32_t t : {1960u, 1970u, 1980u, 1990u, 2000u, 2010u}) {
         clock_ms = t;
         main_loop_pass(&p.loop);
     }
     ASSERT_STREQ(p.loop.elapsed.elapsed_text, "Time elapsed: 00:02");
+    gdk_window_thaw_updates(display_window);
     events_settle();
     // The time's line, above the buttons (whose focus rings reach a little above y 120).
     std::string shown = window_rows(window.display, 100, 116);

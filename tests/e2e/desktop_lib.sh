@@ -23,8 +23,14 @@ pid=
 window=
 
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+# A player that does not end on SIGTERM (a quit stuck behind its dialogs) is
+# killed, so that a test of it fails instead of waiting for ever.
 cleanup() {
-    [[ -n $pid ]] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+    if [[ -n $pid ]] && kill "$pid" 2>/dev/null; then
+        for ((i = 0; i < 50; ++i)); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+        kill -KILL "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+    fi
     [[ -n ${TARNWELL_KEEP:-} ]] && echo "kept $work" >&2 || rm -rf "$work"
 }
 trap cleanup EXIT

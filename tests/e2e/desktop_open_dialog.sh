@@ -42,13 +42,12 @@ for escapes in 1 2 3; do
     wait_gone "$dialog" 1 && break
 done
 wait_gone "$dialog" 1 || fail "the open dialog does not close on Escape"
-# The area the dialog covered is repainted a moment after it closes: look again
-# for up to 2 s before calling the display wrong.
-for tries in $(seq 10); do
+# The window repaints what the dialog covered once the toolkit has taken the
+# exposure, some passes after the dialog is gone: a busy machine may take a while.
+for ((tries = 0; tries < 20; ++tries)); do
     shot after
     same "$work/after.png" 0 "$menu" "$work/idle.png" 0 "$menu" 300 120 && break
-    sleep 0.2
+    sleep 0.1
 done
-same "$work/after.png" 0 "$menu" "$work/idle.png" 0 "$menu" 300 120 ||
-    fail "after the cancelled dialog the display is not the labels-only display"
+((tries < 20)) || fail "after the cancelled dialog the display is not the labels-only display"
 finish
