@@ -48,30 +48,6 @@ const float pulse_triangle_coefficients[64] = {
     512.27386f,   -36856.383f, -353.93784f,  19826.88f,
 };
 
-// Chip cycles per envelope level step for each rate nibble (the chip's rate counter
-// periods).
-const int32_t envelope_periods[16] = {
-    9, 32, 63, 95, 149, 220, 267, 313, 392, 977, 1954, 3126, 3907, 11720, 19532, 31251,
-};
-
-// The chip slows its exponential decay by dividing the rate further as the level
-// falls: below 94, 55, 27, 15 and 7 each level takes 2, 4, 8, 16 and 30 steps.
-int32_t decay_positions_per_level(int32_t level)
-{
-    if (level >= 94)
-        return 1;
-    if (level >= 55)
-        return 2;
-    if (level >= 27)
-        return 4;
-    if (level >= 15)
-        return 8;
-    if (level >= 7)
-        return 16;
-    if (level >= 1)
-        return 30;
-    return 1;
-}
 
 void* table_alloc(size_t bytes)
 {
@@ -110,6 +86,31 @@ void envelope_tables_build(EngineTables& t)
 }
 
 } // namespace
+
+// Chip cycles per envelope level step for each rate nibble (the chip's rate counter
+// periods).
+const int32_t envelope_periods[16] = {
+    9, 32, 63, 95, 149, 220, 267, 313, 392, 977, 1954, 3126, 3907, 11720, 19532, 31251,
+};
+
+// The chip slows its exponential decay by dividing the rate further as the level
+// falls: below 94, 55, 27, 15 and 7 each level takes 2, 4, 8, 16 and 30 steps.
+int32_t decay_positions_per_level(int32_t level)
+{
+    if (level >= 94)
+        return 1;
+    if (level >= 55)
+        return 2;
+    if (level >= 27)
+        return 4;
+    if (level >= 15)
+        return 8;
+    if (level >= 7)
+        return 16;
+    if (level >= 1)
+        return 30;
+    return 1;
+}
 
 void tables_init()
 {

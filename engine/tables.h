@@ -46,6 +46,14 @@ void tables_free();
 void build_waveform_tables();
 void build_envelope_and_filter_tables();
 
+// Chip cycles per envelope rate step for each rate nibble (the chip's rate counter
+// periods).
+extern const int32_t envelope_periods[16];
+
+// Rate steps per level step of the exponential decay and release at level
+// (0..255): 1, 2, 4, 8, 16 or 30 as the level falls below 94, 55, 27, 15 and 7.
+int32_t decay_positions_per_level(int32_t level);
+
 // Catmull-Rom segment from p1 (t = 0) to p2 (t = 1), p0 and p3 its outer neighbours.
 double spline_interpolate(float t, float p0, float p1, float p2, float p3);
 

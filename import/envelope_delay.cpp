@@ -2,34 +2,25 @@
 // and what is not is in envelope_delay.h.
 #include "import/envelope_delay.h"
 
+#include "engine/tables.h"
+
 #include <algorithm>
 
 namespace {
 
-// Cycles per rate step, by rate nibble.
-constexpr int RATE_PERIOD[16] = {9, 32, 63, 95, 149, 220, 267, 313, 392, 977, 1954, 3126, 3907, 11720, 19532, 31251};
+// Cycles per rate step, by rate nibble: the engine's table.
+const int32_t* const RATE_PERIOD = envelope_periods;
 
 constexpr int COUNTER_WRAP = 0x8000; // the rate counter is 15 bits
 constexpr int64_t DELAY_STEP = 2048; // cycles per step of the delay index
 constexpr int64_t LATE = DELAY_STEP / 2;
 constexpr uint16_t RESTART_FLAG = 0x1000;
 
-// Rate steps per level step in decay and release: the exponential curve.
+// Rate steps per level step in decay and release: the exponential curve, as the
+// engine's tables have it.
 int exp_period(int level)
 {
-    if (level >= 94)
-        return 1;
-    if (level >= 55)
-        return 2;
-    if (level >= 27)
-        return 4;
-    if (level >= 15)
-        return 8;
-    if (level >= 7)
-        return 16;
-    if (level >= 1)
-        return 30;
-    return 1;
+    return int(decay_positions_per_level(level));
 }
 
 int rate_period(const ChipEnvelope& env, uint8_t ad, uint8_t sr)
