@@ -1,6 +1,7 @@
 #include "app/terminal_playback.h"
 
 #include "audio/sound_api.h"
+#include "audio/sound_device.h"
 #include "engine/engine.h"
 
 #include <chrono>
@@ -85,19 +86,10 @@ bool terminal_playback_device_open(TerminalPlayback* playback)
     if (sound_device_create(&device) != SOUND_OK)
         return false;
     sound_device_set_cooperative_level(device, nullptr, DSSCL_NORMAL);
-    // 16-bit mono PCM at the engine's rate, the desktop's buffer description.
-    SoundFormat format{};
-    format.wFormatTag = WAVE_FORMAT_PCM;
-    format.nChannels = 1;
-    format.nSamplesPerSec = SAMPLE_RATE;
-    format.nAvgBytesPerSec = SAMPLE_RATE * 2;
-    format.nBlockAlign = 2;
-    format.wBitsPerSample = 16;
-    SoundBufferDesc desc{};
-    desc.dwSize = SOUND_BUFFER_DESC_BYTES;
-    desc.dwFlags = DSBCAPS_GETCURRENTPOSITION2 | DSBCAPS_GLOBALFOCUS | DSBCAPS_STICKYFOCUS;
-    desc.dwBufferBytes = SOUND_BUFFER_BYTES;
-    desc.lpwfxFormat = &format;
+    // The desktop's buffer description.
+    SoundFormat format;
+    SoundBufferDesc desc;
+    sound_buffer_desc_fill(&desc, &format, SOUND_BUFFER_BYTES);
     SoundBuffer* buffer = nullptr;
     if (sound_device_create_buffer(device, &desc, &buffer) != SOUND_OK) {
         sound_device_release(device);

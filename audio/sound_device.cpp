@@ -11,6 +11,22 @@
 
 #include <cstdlib>
 
+void sound_buffer_desc_fill(SoundBufferDesc* desc, SoundFormat* format, uint32_t buffer_bytes)
+{
+    *format = SoundFormat{};
+    format->wFormatTag = WAVE_FORMAT_PCM;
+    format->nChannels = 1;
+    format->nSamplesPerSec = SAMPLE_RATE;
+    format->nAvgBytesPerSec = SAMPLE_RATE * 2;
+    format->nBlockAlign = 2;
+    format->wBitsPerSample = 16;
+    *desc = SoundBufferDesc{};
+    desc->dwSize = SOUND_BUFFER_DESC_BYTES;
+    desc->dwFlags = DSBCAPS_GETCURRENTPOSITION2 | DSBCAPS_GLOBALFOCUS | DSBCAPS_STICKYFOCUS;
+    desc->dwBufferBytes = buffer_bytes;
+    desc->lpwfxFormat = format;
+}
+
 bool sound_open(SidEngine** engine_out, SoundDevice** device_out, SoundBuffer** buffer_out,
                 uint32_t buffer_bytes, void* window)
 {
@@ -26,21 +42,9 @@ bool sound_open(SidEngine** engine_out, SoundDevice** device_out, SoundBuffer** 
     if (sound_device_set_cooperative_level(device, window, DSSCL_NORMAL) != SOUND_OK)
         message_box_show("Failed to set cooperative level!");
 
-    // 16-bit mono PCM at the engine's rate: 2 bytes per sample, 64000 bytes per second.
-    SoundFormat format{};
-    format.wFormatTag = WAVE_FORMAT_PCM;
-    format.nChannels = 1;
-    format.nSamplesPerSec = SAMPLE_RATE;
-    format.nAvgBytesPerSec = SAMPLE_RATE * 2;
-    format.nBlockAlign = 2;
-    format.wBitsPerSample = 16;
-    format.cbSize = 0;
-    SoundBufferDesc desc{};
-    desc.dwSize = SOUND_BUFFER_DESC_BYTES;
-    desc.dwFlags = DSBCAPS_GETCURRENTPOSITION2 | DSBCAPS_GLOBALFOCUS | DSBCAPS_STICKYFOCUS;
-    desc.dwBufferBytes = buffer_bytes;
-    desc.dwReserved = 0;
-    desc.lpwfxFormat = &format;
+    SoundFormat format;
+    SoundBufferDesc desc;
+    sound_buffer_desc_fill(&desc, &format, buffer_bytes);
     SoundBuffer* buffer = nullptr;
     if (sound_device_create_buffer(device, &desc, &buffer) != SOUND_OK) {
         message_box_show("Failed to create DirectSound secondary buffer!");

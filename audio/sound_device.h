@@ -7,9 +7,15 @@
 
 #include <cstdint>
 
+#include "audio/sound_api.h"
+
 struct SidEngine;
-struct SoundDevice;
-struct SoundBuffer;
+
+// Fills format with 16-bit mono PCM at SAMPLE_RATE (2 bytes per sample, 64000
+// bytes per second) and desc with the looping buffer's description of
+// buffer_bytes: position reports that follow the play cursor, sound kept when the
+// window loses the focus. desc points at format.
+void sound_buffer_desc_fill(SoundBufferDesc* desc, SoundFormat* format, uint32_t buffer_bytes);
 
 // Opens, in order: device, cooperative level (window), buffer of buffer_bytes,
 // Play looping, tables_init, engine_alloc. True when the device and the buffer
