@@ -31,6 +31,7 @@ struct Shell {
     PangoFontDescription* font; // the display's fixed-size font
     MainLoop loop;
     DisplayLines lines;            // the shown tune's strings, ready to draw
+    DisplayCache display;          // the picture but the time, kept from paint to paint
     const TuneInfo* lines_tune;    // the tune they were prepared from; null: none
     bool quit_posted; // the quit message, seen by the loop's next pass
     int exit_code;
@@ -85,12 +86,15 @@ gboolean on_quit_signal(gpointer)
     return G_SOURCE_CONTINUE;
 }
 
-// The strings are converted once per shown tune, not at every paint: a tune's
-// strings can be megabytes long.
+// The strings are converted, and laid out, once per shown tune, not at every
+// paint: a tune's strings can be megabytes long, and the paints while playing
+// come once a second.
 void display_lines_refresh()
 {
-    if (shown_tune && shown_tune != shell.lines_tune)
+    if (shown_tune && shown_tune != shell.lines_tune) {
         display_lines_prepare(&shell.lines, shown_tune);
+        display_cache_forget(&shell.display);
+    }
     shell.lines_tune = shown_tune;
 }
 
@@ -100,7 +104,7 @@ void operation_paint(void*, intptr_t lparam)
 {
     auto* cr = reinterpret_cast<cairo_t*>(lparam);
     display_lines_refresh();
-    display_paint(shell.surface, shell.skin, shell.font, shown_tune ? &shell.lines : nullptr,
+    display_paint(&shell.display, shell.surface, shell.skin, shell.font, shown_tune ? &shell.lines : nullptr,
                   main_loop_paint_text(&shell.loop));
     cairo_set_source_surface(cr, shell.surface, 0, 0);
     cairo_paint(cr);

@@ -28,7 +28,7 @@ constexpr int STRING_X = 90;
 constexpr int TITLE_Y = 0;
 constexpr int COMPOSER_Y = 20;
 constexpr int COPYRIGHT_Y = 40;
-constexpr int ELAPSED_Y = 100;
+constexpr int ELAPSED_Y = DISPLAY_TIME_Y;
 
 // One string's text for the display: by the rule of tune_text_to_utf8 on the whole
 // string, but only its first DISPLAY_LINE_MAX_BYTES bytes converted.
@@ -106,10 +106,30 @@ cairo_surface_t* display_surface_create()
     return cairo_image_surface_create(CAIRO_FORMAT_RGB24, DISPLAY_WIDTH, DISPLAY_HEIGHT);
 }
 
-void display_paint(cairo_surface_t* surface, cairo_surface_t* skin, const PangoFontDescription* font,
-                   const DisplayLines* lines, const char* elapsed_text)
+void display_cache_forget(DisplayCache* cache)
 {
-    cairo_t* cr = cairo_create(surface);
+    cache->base_valid = false;
+}
+
+void display_cache_release(DisplayCache* cache)
+{
+    if (cache->layout)
+        g_object_unref(cache->layout);
+    if (cache->cr)
+        cairo_destroy(cache->cr);
+    if (cache->base)
+        cairo_surface_destroy(cache->base);
+    *cache = DisplayCache{};
+}
+
+namespace {
+
+// The picture up to the elapsed text, into the cache's base surface.
+void base_build(DisplayCache* cache, const PangoFontDescription* font, const DisplayLines* lines)
+{
+    if (!cache->base)
+        cache->base = display_surface_create();
+    cairo_t* cr = cairo_create(cache->base);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_rectangle(cr, 0, 0, DISPLAY_WIDTH, DISPLAY_HEIGHT);
@@ -122,10 +142,57 @@ void display_paint(cairo_surface_t* surface, cairo_surface_t* skin, const PangoF
         text_out(cr, layout, STRING_X, TITLE_Y, lines->title);
         text_out(cr, layout, STRING_X, COMPOSER_Y, lines->composer);
         text_out(cr, layout, STRING_X, COPYRIGHT_Y, lines->copyright);
-        text_out(cr, layout, 0, ELAPSED_Y, std::string_view(elapsed_text, strnlen(elapsed_text, ELAPSED_TEXT_LENGTH)));
     }
     g_object_unref(layout);
     cairo_destroy(cr);
+    cairo_surface_flush(cache->base);
+    cache->base_font = font;
+    cache->base_lines = lines;
+    cache->base_valid = true;
+}
+
+// The context on surface and the elapsed text's layout, made again only for
+// another surface (or, once dropped, for another font).
+void target_prepare(DisplayCache* cache, cairo_surface_t* surface, const PangoFontDescription* font)
+{
+    if (cache->cr && cache->target == surface)
+        return;
+    if (cache->layout)
+        g_object_unref(cache->layout);
+    if (cache->cr)
+        cairo_destroy(cache->cr);
+    cache->target = surface;
+    cache->cr = cairo_create(surface);
+    cairo_set_antialias(cache->cr, CAIRO_ANTIALIAS_NONE);
+    cache->layout = layout_create(cache->cr, font);
+}
+
+} // namespace
+
+void display_paint(DisplayCache* cache, cairo_surface_t* surface, cairo_surface_t* skin,
+                   const PangoFontDescription* font, const DisplayLines* lines, const char* elapsed_text)
+{
+    if (!cache->base_valid || cache->base_font != font || cache->base_lines != lines) {
+        // A new font also needs a new layout: the target's context goes with it.
+        if (cache->base_font != font && cache->cr) {
+            g_object_unref(cache->layout);
+            cairo_destroy(cache->cr);
+            cache->layout = nullptr;
+            cache->cr = nullptr;
+        }
+        base_build(cache, font, lines);
+    }
+    target_prepare(cache, surface, font);
+    cairo_t* cr = cache->cr;
+    // The base as it is (SOURCE: an exact copy of every pixel), then the time over it.
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, cache->base, 0, 0);
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    if (lines)
+        text_out(cr, cache->layout, 0, ELAPSED_Y,
+                 std::string_view(elapsed_text, strnlen(elapsed_text, ELAPSED_TEXT_LENGTH)));
+    cairo_surface_flush(surface);
 
     display_skin_and(surface, skin);
 }

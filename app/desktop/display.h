@@ -26,6 +26,12 @@ constexpr int DISPLAY_HEIGHT = 200;
 constexpr double DISPLAY_FONT_PIXELS = 40.0 / 3.0;
 constexpr const char* DISPLAY_FONT_FAMILY = "Sans";
 
+// The rows of the display that the elapsed text covers, y = 100 and one line of
+// the font (about 16 pixels) below it; the buttons start at y = 120. While playing,
+// nothing else in the picture changes from second to second.
+constexpr int DISPLAY_TIME_Y = 100;
+constexpr int DISPLAY_TIME_HEIGHT = 20;
+
 // A new description of that font; the caller frees it.
 PangoFontDescription* display_font_create();
 
@@ -51,10 +57,34 @@ struct DisplayLines {
 
 void display_lines_prepare(DisplayLines* lines, const TuneInfo* tune);
 
-// Paints the whole display into surface. lines null: the labels only.
-// elapsed_text: up to its first 19 characters are drawn (fewer if it ends sooner).
-void display_paint(cairo_surface_t* surface, cairo_surface_t* skin, const PangoFontDescription* font,
-                   const DisplayLines* lines, const char* elapsed_text);
+// What paints keep from one to the next, so that the once-a-second paint while
+// playing lays out only the elapsed text. base is the picture up to the elapsed
+// text (white fill, labels, the tune's strings; before the skin), built from
+// base_font and base_lines at the first paint that asks for another font or lines,
+// or after display_cache_forget; drawing goes through one context on the target
+// surface and one layout for the elapsed text. All null until the first paint.
+struct DisplayCache {
+    cairo_surface_t* base;
+    const PangoFontDescription* base_font;
+    const DisplayLines* base_lines; // null: the labels only
+    bool base_valid;
+    cairo_surface_t* target; // the surface cr draws on
+    cairo_t* cr;
+    PangoLayout* layout;     // the elapsed text's, made on cr with the display's font
+};
+
+// The lines a cache's base was built from are changed, or the font is: the next
+// paint builds the base anew.
+void display_cache_forget(DisplayCache* cache);
+
+// Frees what the cache holds and empties it.
+void display_cache_release(DisplayCache* cache);
+
+// Paints the whole display into surface, the same picture whatever the cache holds.
+// lines null: the labels only. elapsed_text: up to its first 19 characters are
+// drawn (fewer if it ends sooner).
+void display_paint(DisplayCache* cache, cairo_surface_t* surface, cairo_surface_t* skin,
+                   const PangoFontDescription* font, const DisplayLines* lines, const char* elapsed_text);
 
 // surface &= skin, byte by byte, over the top-left DISPLAY_WIDTH x DISPLAY_HEIGHT
 // (or the part of it that both surfaces cover).

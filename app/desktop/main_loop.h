@@ -33,7 +33,8 @@ const char* main_loop_paint_text(const MainLoop* loop);
 // One pass without its sleep: the toolkit's events (at most one round, without
 // blocking), then the elapsed-time step with the player's state and clock; a redraw
 // it finds due is requested, unless the text it would show is already the one the
-// last request took.
+// last request took. That request marks only the display's time rows
+// (DISPLAY_TIME_Y, DISPLAY_TIME_HEIGHT), the one part of the picture it changes.
 void main_loop_pass(MainLoop* loop);
 
 // The pass's sleep, MAIN_LOOP_SLEEP_US, whatever the state; it also watches for the

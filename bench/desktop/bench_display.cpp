@@ -13,8 +13,10 @@ struct PaintFixture {
     cairo_surface_t* skin = skin_surface_create(skin_bmp, skin_bmp_size);
     cairo_surface_t* surface = display_surface_create();
     PangoFontDescription* font = display_font_create();
+    DisplayCache cache{};
     ~PaintFixture()
     {
+        display_cache_release(&cache);
         pango_font_description_free(font);
         cairo_surface_destroy(surface);
         cairo_surface_destroy(skin);
@@ -28,7 +30,7 @@ void BM_display_paint_playing(benchmark::State& state)
     DisplayLines lines;
     display_lines_prepare(&lines, &tune);
     for (auto _ : state)
-        display_paint(f.surface, f.skin, f.font, &lines, "Time elapsed: 01:23");
+        display_paint(&f.cache, f.surface, f.skin, f.font, &lines, "Time elapsed: 01:23");
 }
 BENCHMARK(BM_display_paint_playing)->Unit(benchmark::kMicrosecond);
 
@@ -36,7 +38,7 @@ void BM_display_paint_labels(benchmark::State& state)
 {
     PaintFixture f;
     for (auto _ : state)
-        display_paint(f.surface, f.skin, f.font, nullptr, "");
+        display_paint(&f.cache, f.surface, f.skin, f.font, nullptr, "");
 }
 BENCHMARK(BM_display_paint_labels)->Unit(benchmark::kMicrosecond);
 

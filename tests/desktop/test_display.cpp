@@ -86,7 +86,9 @@ Painted paint(const TuneInfo* tune, const char* elapsed, int skin_grey = 255)
     DisplayLines lines;
     if (tune)
         display_lines_prepare(&lines, tune);
-    display_paint(surface, skin, font, tune ? &lines : nullptr, elapsed);
+    DisplayCache cache{};
+    display_paint(&cache, surface, skin, font, tune ? &lines : nullptr, elapsed);
+    display_cache_release(&cache);
     pango_font_description_free(font);
     cairo_surface_destroy(skin);
     return {surface};
@@ -260,6 +262,81 @@ TEST(Display, StringBytesAreShownAsUtf8OrElseWindows1252)
             differ_from_ascii += a.at(x, y) != c.at(x, y);
         }
     EXPECT_GT(differ_from_ascii, 20); // the accents, euro and copyright signs are drawn
+}
+
+// A paint through a kept cache draws what a first paint draws: across times, a new
+// tune in the same lines (forgotten), the lines gone and back, another font and
+// another target surface.
+TEST(Display, AKeptCachePaintsWhatAFreshPaintDoes)
+{
+    cairo_surface_t* skin = skin_make(-1);
+    PangoFontDescription* font = display_font_create();
+    PangoFontDescription* bold = display_font_create();
+    pango_font_description_set_weight(bold, PANGO_WEIGHT_BOLD);
+    cairo_surface_t* targets[2] = {display_surface_create(), display_surface_create()};
+    TuneInfo first = {"First Tune", "Someone", "1987"};
+    TuneInfo second = {"Second", "Another One Entirely", "1988 Elsewhere"};
+    DisplayLines lines;
+    DisplayLines fresh_lines;
+    DisplayCache kept{};
+    const struct {
+        const TuneInfo* tune; // null: no lines
+        const char* elapsed;
+        bool bold;
+        int target;
+    } steps[] = {
+        {nullptr, "", false, 0},
+        {&first, "Time elapsed: 00:00", false, 0},
+        {&first, "Time elapsed: 00:01", false, 0},
+        {&first, "Time elapsed: 00:01", false, 1},
+        {&second, "Time elapsed: 00:00", false, 1},
+        {nullptr, "Time elapsed: 00:00", false, 1},
+        {&second, "Time elapsed: 59:59", false, 1},
+        {&second, "Time elapsed: 59:59", true, 1},
+        {&first, "Time elapsed: 00:02", true, 0},
+    };
+    const TuneInfo* lines_tune = nullptr;
+    int step = 0;
+    for (const auto& s : steps) {
+        if (s.tune && s.tune != lines_tune) {
+            display_lines_prepare(&lines, s.tune);
+            display_cache_forget(&kept);
+            lines_tune = s.tune;
+        }
+        const PangoFontDescription* f = s.bold ? bold : font;
+        display_paint(&kept, targets[s.target], skin, f, s.tune ? &lines : nullptr, s.elapsed);
+
+        cairo_surface_t* fresh = display_surface_create();
+        DisplayCache once{};
+        if (s.tune)
+            display_lines_prepare(&fresh_lines, s.tune);
+        display_paint(&once, fresh, skin, f, s.tune ? &fresh_lines : nullptr, s.elapsed);
+        display_cache_release(&once);
+        cairo_surface_reference(targets[s.target]);
+        Painted got{targets[s.target]};
+        Painted want{fresh};
+        EXPECT_TRUE(got.same_in(want, 0, 0, DISPLAY_WIDTH, DISPLAY_HEIGHT)) << "step " << step;
+        EXPECT_GT(want.black_in(0, 0, DISPLAY_WIDTH, DISPLAY_HEIGHT), 0) << "step " << step;
+        ++step;
+    }
+    // The steps really paint different pictures: the time and the tune show.
+    display_paint(&kept, targets[0], skin, font, &lines, "Time elapsed: 00:03");
+    cairo_surface_t* other = display_surface_create();
+    DisplayCache once{};
+    display_paint(&once, other, skin, font, &lines, "Time elapsed: 00:04");
+    display_cache_release(&once);
+    cairo_surface_reference(targets[0]);
+    Painted three{targets[0]};
+    Painted four{other};
+    EXPECT_FALSE(three.same_in(four, 0, TIME_ROWS[0], DISPLAY_WIDTH, TIME_ROWS[1]));
+    EXPECT_TRUE(three.same_in(four, 0, 0, DISPLAY_WIDTH, TIME_ROWS[0]));
+
+    display_cache_release(&kept);
+    cairo_surface_destroy(targets[0]);
+    cairo_surface_destroy(targets[1]);
+    pango_font_description_free(bold);
+    pango_font_description_free(font);
+    cairo_surface_destroy(skin);
 }
 
 TEST(Display, TheSkinIsAndedIn)

@@ -29,8 +29,10 @@ struct Painter {
     cairo_surface_t* skin = skin_surface_create(skin_bmp, skin_bmp_size);
     PangoFontDescription* font = display_font_create();
     DisplayLines lines;
+    DisplayCache cache{};
     ~Painter()
     {
+        display_cache_release(&cache);
         pango_font_description_free(font);
         cairo_surface_destroy(skin);
         cairo_surface_destroy(surface);
@@ -42,7 +44,7 @@ Painter* painter = nullptr;
 void paint(void*, intptr_t lparam)
 {
     auto* cr = reinterpret_cast<cairo_t*>(lparam);
-    display_paint(painter->surface, painter->skin, painter->font, &painter->lines,
+    display_paint(&painter->cache, painter->surface, painter->skin, painter->font, &painter->lines,
                   main_loop_paint_text(&painter->loop));
     cairo_set_source_surface(cr, painter->surface, 0, 0);
     cairo_paint(cr);
@@ -83,7 +85,7 @@ std::string window_rows(GtkWidget* display, int y0, int y1)
 // The same rows of the display painted off screen with text as the elapsed time.
 std::string painted_rows(Painter* p, const char* text, int y0, int y1)
 {
-    display_paint(p->surface, p->skin, p->font, &p->lines, text);
+    display_paint(&p->cache, p->surface, p->skin, p->font, &p->lines, text);
     cairo_surface_flush(p->surface);
     const uint8_t* data = cairo_image_surface_get_data(p->surface);
     int stride = cairo_image_surface_get_stride(p->surface);
