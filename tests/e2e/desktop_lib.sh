@@ -63,11 +63,12 @@ wait_gone() {
 }
 
 # tarnwell_start [ARGS...]: starts the player (stderr in $work/stderr) and waits for
-# its window.
+# its window: up to 30 s, as a loaded two-core machine may take over 10 s to start
+# the toolkit.
 tarnwell_start() {
     "$tarnwell" "$@" 2>"$work/stderr" &
     pid=$!
-    window=$(wait_window "Tarnwell V0.2b") || { fail "the main window did not appear"; finish; }
+    window=$(wait_window "Tarnwell V0.2b" 30) || { fail "the main window did not appear"; finish; }
     sleep 0.5
 }
 
