@@ -87,7 +87,7 @@ enum OptionId {
     OPT_VERSION, OPT_HELP,
 };
 
-struct OptionSpec {
+struct PlayOption {
     const char* name;
     const char* alias; // a second spelling, or null
     bool takes_value;
@@ -95,7 +95,7 @@ struct OptionSpec {
 };
 
 // Every option of the program.
-constexpr OptionSpec OPTIONS[] = {
+constexpr PlayOption OPTIONS[] = {
     {"--render", nullptr, true, OPT_RENDER},   {"-o", nullptr, true, OPT_OUT_DIR},
     {"--frames", nullptr, true, OPT_FRAMES},   {"--seconds", nullptr, true, OPT_SECONDS},
     {"--loops", nullptr, true, OPT_LOOPS},     {"--fade", nullptr, true, OPT_FADE},
@@ -107,11 +107,11 @@ constexpr OptionSpec OPTIONS[] = {
     {"--help", "-h", false, OPT_HELP},
 };
 
-const OptionSpec* option_find(const char* arg)
+const PlayOption* option_find(const char* arg)
 {
-    for (const OptionSpec& spec : OPTIONS)
-        if (std::strcmp(arg, spec.name) == 0 || (spec.alias && std::strcmp(arg, spec.alias) == 0))
-            return &spec;
+    for (const PlayOption& option : OPTIONS)
+        if (std::strcmp(arg, option.name) == 0 || (option.alias && std::strcmp(arg, option.alias) == 0))
+            return &option;
     return nullptr;
 }
 
@@ -152,17 +152,17 @@ bool gain_parse(const char* text, double* gain_db)
 }
 
 // One option's value into options; false with *error set.
-bool option_take(const OptionSpec& spec, const char* value, PlayOptions* options, bool* seen,
+bool option_take(const PlayOption& option, const char* value, PlayOptions* options, bool* seen,
                  std::string* error)
 {
-    const std::string name = spec.name;
-    if (seen[spec.id] && spec.id != OPT_QUIET && spec.id != OPT_FORCE && spec.id != OPT_ALL_SUBTUNES) {
+    const std::string name = option.name;
+    if (seen[option.id] && option.id != OPT_QUIET && option.id != OPT_FORCE && option.id != OPT_ALL_SUBTUNES) {
         *error = name + " given twice";
         return false;
     }
-    seen[spec.id] = true;
+    seen[option.id] = true;
     PlayLength& length = options->length;
-    switch (spec.id) {
+    switch (option.id) {
     case OPT_RENDER:
         if (!*value) {
             *error = "--render needs a file name";
@@ -195,13 +195,13 @@ bool option_take(const OptionSpec& spec, const char* value, PlayOptions* options
     case OPT_FADE:
     case OPT_START: {
         double seconds = 0;
-        const bool above_zero = spec.id != OPT_START;
+        const bool above_zero = option.id != OPT_START;
         if (!play_time_parse(value, &seconds) || (above_zero && seconds <= 0)) {
             *error = name + " needs a time " + (above_zero ? "above 0" : "from 0") +
                      " and at most 1000000 seconds (S or M:SS), not " + quoted(value);
             return false;
         }
-        (spec.id == OPT_SECONDS ? length.seconds : spec.id == OPT_FADE ? length.fade : length.start) = seconds;
+        (option.id == OPT_SECONDS ? length.seconds : option.id == OPT_FADE ? length.fade : length.start) = seconds;
         return true;
     }
     case OPT_GAIN:
@@ -264,26 +264,26 @@ bool play_options_parse(int argc, char** argv, PlayOptions* options, std::string
             files_only = true;
             continue;
         }
-        const OptionSpec* spec = option_find(arg);
-        if (!spec) {
+        const PlayOption* option = option_find(arg);
+        if (!option) {
             *error = std::string("unknown option ") + arg;
             return false;
         }
         const char* value = "";
-        if (spec->id == OPT_RENDER) {
+        if (option->id == OPT_RENDER) {
             render = true;
             // --render -o DIR: the files go to DIR, --render itself takes no name.
             if (i + 1 < argc && std::strcmp(argv[i + 1], "-o") == 0)
                 continue;
         }
-        if (spec->takes_value) {
+        if (option->takes_value) {
             if (i + 1 >= argc) {
-                *error = std::string(spec->name) + " needs a value";
+                *error = std::string(option->name) + " needs a value";
                 return false;
             }
             value = argv[++i];
         }
-        if (!option_take(*spec, value, options, seen, error))
+        if (!option_take(*option, value, options, seen, error))
             return false;
     }
     if (options->mode == PLAY_MODE_HELP || options->mode == PLAY_MODE_VERSION)
