@@ -13,6 +13,7 @@
 #include "import/sid_emulation.h"
 #include "import/sid_import.h"
 #include "import/songlengths.h"
+#include "platform/files.h"
 #include "tune/zsid.h"
 #include "tune/zsid_writer.h"
 
@@ -23,12 +24,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -177,38 +177,26 @@ bool file_read(const std::string& path, std::vector<uint8_t>* bytes, std::string
     return !failed && bytes->size() <= (1u << 20);
 }
 
-// Writes bytes to path through a temporary file beside it; without force an
-// existing path is kept (the link fails), with force it is replaced.
+// Writes bytes to path through a temporary file beside it, moved into place in one
+// step; without force an existing path is kept, with force it is replaced.
 bool file_write(const std::string& path, const std::vector<uint8_t>& bytes, bool force, std::string* why)
 {
-    std::string temp = path + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0) {
+    std::string temp;
+    FILE* file = file_create_beside(path, &temp);
+    if (!file) {
         *why = std::string("cannot write ") + path + ": " + std::strerror(errno);
         return false;
     }
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    FILE* file = fdopen(fd, "wb");
-    bool ok = file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    if (file)
-        ok = std::fclose(file) == 0 && ok;
-    else
-        close(fd);
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    ok = std::fclose(file) == 0 && ok;
+    if (ok)
+        ok = force ? file_rename_replace(temp.c_str(), path.c_str())
+                   : file_rename_new(temp.c_str(), path.c_str());
     if (!ok) {
-        *why = std::string("cannot write ") + path + ": " + std::strerror(errno);
-    } else if (force) {
-        ok = std::rename(temp.c_str(), path.c_str()) == 0;
-        if (!ok)
-            *why = std::string("cannot write ") + path + ": " + std::strerror(errno);
-    } else {
-        ok = link(temp.c_str(), path.c_str()) == 0;
-        if (!ok)
-            *why = errno == EEXIST ? path + " exists (--force replaces it)"
-                                   : std::string("cannot write ") + path + ": " + std::strerror(errno);
+        *why = errno == EEXIST ? path + " exists (--force replaces it)"
+                               : std::string("cannot write ") + path + ": " + std::strerror(errno);
+        std::remove(temp.c_str());
     }
-    std::remove(temp.c_str());
     return ok;
 }
 
@@ -341,7 +329,7 @@ int zsid_import_main(int argc, char** argv)
         }
     }
     Report report;
-    report.terminal = isatty(2);
+    report.terminal = file_is_terminal(stderr);
     std::vector<std::vector<uint8_t>> inputs(o.inputs.size());
     std::vector<std::unique_ptr<Job>> jobs;
     for (size_t i = 0; i < o.inputs.size(); ++i) {
@@ -393,8 +381,8 @@ int zsid_import_main(int argc, char** argv)
             }
             if (job->seconds <= 0)
                 job->seconds = DEFAULT_SECONDS;
-            struct stat st;
-            if (!o.force && stat(job->out.c_str(), &st) == 0) {
+            std::error_code unknown;
+            if (!o.force && std::filesystem::exists(job->out, unknown)) {
                 report_line(&report, stderr,
                             "zsid import: " + job_title(*job) + ": " + job->out + " exists (--force replaces it)");
                 report.refused += 1;
