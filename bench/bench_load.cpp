@@ -39,18 +39,11 @@ BENCHMARK(BM_load_one_hour_from_memory)->Unit(benchmark::kMillisecond);
 
 void BM_load_one_hour_from_file(benchmark::State& state)
 {
-    const std::vector<uint8_t>& file = one_hour_file();
     char path[] = "/tmp/tarnwell-bench-XXXXXX";
-    const int fd = mkstemp(path);
-    if (fd < 0 || write(fd, file.data(), file.size()) != ssize_t(file.size())) {
+    if (!one_hour_file_write(path)) {
         state.SkipWithError("cannot write the one-hour tune to a temporary file");
-        if (fd >= 0) {
-            close(fd);
-            unlink(path);
-        }
         return;
     }
-    close(fd);
     for (auto _ : state) {
         state.PauseTiming();
         SidEngine* engine = engine_alloc();

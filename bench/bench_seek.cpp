@@ -68,18 +68,11 @@ BENCHMARK(BM_seek_table_one_hour)->ArgName("worst")->Arg(0)->Arg(1)->Unit(benchm
 
 void BM_seek_playback_one_hour(benchmark::State& state)
 {
-    const std::vector<uint8_t>& file = one_hour_file();
     char path[] = "/tmp/tarnwell-bench-XXXXXX";
-    const int fd = mkstemp(path);
-    if (fd < 0 || write(fd, file.data(), file.size()) != ssize_t(file.size())) {
+    if (!one_hour_file_write(path)) {
         state.SkipWithError("cannot write the one-hour tune to a temporary file");
-        if (fd >= 0) {
-            close(fd);
-            unlink(path);
-        }
         return;
     }
-    close(fd);
     tables_init();
     sound_api_use_test_buffer();
     sound_test_reset();

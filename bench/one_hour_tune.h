@@ -8,6 +8,7 @@
 #include "support/busy_tune.h"
 
 #include <cstdint>
+#include <unistd.h>
 #include <vector>
 
 constexpr int ONE_HOUR_FRAMES = 180000; // 3600 s x 50 frames
@@ -29,4 +30,20 @@ inline const std::vector<uint8_t>& one_hour_file()
 {
     static const std::vector<uint8_t> file = zsid_file_build(zsid_image_build(one_hour_tune()));
     return file;
+}
+
+// Writes the tune's file to a fresh temporary file and puts its name in path (a
+// buffer holding "/tmp/tarnwell-bench-XXXXXX"); false, with nothing left behind,
+// when it cannot. The caller unlinks path.
+inline bool one_hour_file_write(char* path)
+{
+    const std::vector<uint8_t>& file = one_hour_file();
+    const int fd = mkstemp(path);
+    if (fd < 0)
+        return false;
+    const bool ok = write(fd, file.data(), file.size()) == ssize_t(file.size());
+    close(fd);
+    if (!ok)
+        unlink(path);
+    return ok;
 }
