@@ -12,6 +12,10 @@
 // (1 ms/s is 0.1 % of one core), all threads; ratio is player / bare. The
 // main_thread ones are the player's first thread alone, the polling loop: playing
 // adds the streaming thread and the sound library's callback thread beside it.
+// Playing also runs a third program over the same window, the sleep loop with a
+// silent sound device at the player's callback size: floor_cpu_ms is its cost,
+// floor_ratio floor / bare (what streaming sound at all adds to the loop) and
+// floor_player_ratio player / floor (what the player adds to that).
 #include <benchmark/benchmark.h>
 
 #include <cerrno>
@@ -82,7 +86,10 @@ bool child_end(pid_t pid)
     return running;
 }
 
-void desktop_cpu_measure(benchmark::State& state, char* const player_argv[])
+// The yardsticks that run beside the player.
+enum class Yardsticks { BARE, BARE_AND_FLOOR };
+
+void desktop_cpu_measure(benchmark::State& state, char* const player_argv[], Yardsticks yardsticks)
 {
     if (!std::getenv("DISPLAY")) {
         state.SkipWithError("no DISPLAY: run this benchmark under xvfb-run");
@@ -91,38 +98,50 @@ void desktop_cpu_measure(benchmark::State& state, char* const player_argv[])
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     setenv("NO_AT_BRIDGE", "1", 1);
     setenv("GSETTINGS_BACKEND", "memory", 1);
+    const bool with_floor = yardsticks == Yardsticks::BARE_AND_FLOOR;
     char* bare_argv[] = {const_cast<char*>(TARNWELL_SLEEP_LOOP), nullptr};
+    char* floor_argv[] = {const_cast<char*>(TARNWELL_SLEEP_LOOP), const_cast<char*>("--sound"), nullptr};
     double player_ms = 0;
     double bare_ms = 0;
     double main_ms = 0;
+    double floor_ms = 0;
     for (auto _ : state) {
         const pid_t player = child_start(TARNWELL_DESKTOP, player_argv);
         const pid_t bare = child_start(TARNWELL_SLEEP_LOOP, bare_argv);
-        if (player < 0 || bare < 0) {
-            state.SkipWithError("cannot start the player or the sleep loop");
+        const pid_t floor = with_floor ? child_start(TARNWELL_SLEEP_LOOP, floor_argv) : 0;
+        if (player < 0 || bare < 0 || floor < 0) {
+            state.SkipWithError("cannot start the player or a sleep loop");
             return;
         }
         std::this_thread::sleep_for(SETTLE);
         const int64_t main_start = child_main_thread_ns(player);
         const int64_t player_start = child_cpu_ns(player);
         const int64_t bare_start = child_cpu_ns(bare);
+        const int64_t floor_start = with_floor ? child_cpu_ns(floor) : 0;
         const auto wall_start = std::chrono::steady_clock::now();
         std::this_thread::sleep_for(WINDOW);
         const int64_t player_end = child_cpu_ns(player);
         const int64_t main_end = child_main_thread_ns(player);
         const int64_t bare_end = child_cpu_ns(bare);
+        const int64_t floor_end = with_floor ? child_cpu_ns(floor) : 0;
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
         const bool player_ran = child_end(player);
         child_end(bare);
+        const bool floor_ran = !with_floor || child_end(floor);
         if (!player_ran || player_start < 0 || player_end < 0 || bare_start < 0 || bare_end < 0 ||
             main_start < 0 || main_end < 0) {
             state.SkipWithError("the player ended before the measured window did (no display? no tune?)");
+            return;
+        }
+        if (!floor_ran || floor_start < 0 || floor_end < 0) {
+            state.SkipWithError("the sleep loop with a sound device ended early (no sound device?)");
             return;
         }
         state.SetIterationTime(wall);
         player_ms += double(player_end - player_start) / 1e6 / wall;
         main_ms += double(main_end - main_start) / 1e6 / wall;
         bare_ms += double(bare_end - bare_start) / 1e6 / wall;
+        floor_ms += double(floor_end - floor_start) / 1e6 / wall;
     }
     const double n = double(state.iterations());
     state.counters["player_cpu_ms"] = player_ms / n;
@@ -130,19 +149,24 @@ void desktop_cpu_measure(benchmark::State& state, char* const player_argv[])
     state.counters["ratio"] = bare_ms > 0 ? player_ms / bare_ms : 0;
     state.counters["main_thread_cpu_ms"] = main_ms / n;
     state.counters["main_thread_ratio"] = bare_ms > 0 ? main_ms / bare_ms : 0;
+    if (with_floor) {
+        state.counters["floor_cpu_ms"] = floor_ms / n;
+        state.counters["floor_ratio"] = bare_ms > 0 ? floor_ms / bare_ms : 0;
+        state.counters["floor_player_ratio"] = floor_ms > 0 ? player_ms / floor_ms : 0;
+    }
 }
 
 void BM_desktop_cpu_idle(benchmark::State& state)
 {
     char* argv[] = {const_cast<char*>(TARNWELL_DESKTOP), nullptr};
-    desktop_cpu_measure(state, argv);
+    desktop_cpu_measure(state, argv, Yardsticks::BARE);
 }
 BENCHMARK(BM_desktop_cpu_idle)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_desktop_cpu_playing(benchmark::State& state)
 {
     char* argv[] = {const_cast<char*>(TARNWELL_DESKTOP), const_cast<char*>(TARNWELL_DEMO_TUNE), nullptr};
-    desktop_cpu_measure(state, argv);
+    desktop_cpu_measure(state, argv, Yardsticks::BARE_AND_FLOOR);
 }
 BENCHMARK(BM_desktop_cpu_playing)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
