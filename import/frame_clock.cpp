@@ -90,26 +90,39 @@ int64_t boundary_find(const std::vector<int64_t>& ends, int64_t period, int64_t 
     return ((ref + early - TIMESTAMP_SLACK) % period + period) % period;
 }
 
-// The period as the least-squares slope of the change ends over their call numbers:
-// each end lies a slice or less after its call, so the slope is the calls' period,
-// to a small part of a cycle over a few thousand calls. Call numbers count on from
-// end to end, so a first guess a few cycles off does not slip a call.
-double period_fit(const std::vector<int64_t>& ends, int64_t period)
+// The period as the least-squares slope of the change ends over their call numbers.
+// An end inside the window (modulo the period) lies a slice or less after its call,
+// so its call number is the count of whole periods from the window's start; an end
+// outside it (a write at another time) is left out, and so is every end of a call
+// after its first (a call whose writes fall into two slices would otherwise weigh
+// twice, with the later end's offset). Numbering the calls by the window rather than
+// by the gaps between ends matters for short periods: a gap between two ends is a
+// whole number of periods give or take a slice, which for a period of two or three
+// slices rounds to the wrong count.
+double period_fit(const std::vector<int64_t>& ends, size_t count, double period, int64_t window_start,
+                  int64_t width)
 {
     double sn = 0, st = 0, snn = 0, snt = 0;
-    double n = 0;
-    for (size_t i = 0; i < ends.size(); ++i) {
-        if (i > 0)
-            n += std::floor(double(ends[i] - ends[i - 1]) / double(period) + 0.5);
+    double n_ends = 0;
+    bool any = false;
+    int64_t last_call = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const double rel = double(ends[i] - window_start);
+        const int64_t call = int64_t(std::floor(rel / period));
+        if (rel - double(call) * period >= double(width) || (any && call == last_call))
+            continue;
+        any = true;
+        last_call = call;
+        const double n = double(call);
         const double t = double(ends[i] - ends.front());
         sn += n;
         st += t;
         snn += n * n;
         snt += n * t;
+        n_ends += 1;
     }
-    const double count = double(ends.size());
-    const double denominator = count * snn - sn * sn;
-    return denominator > 0 ? (count * snt - sn * st) / denominator : double(period);
+    const double denominator = n_ends * snn - sn * sn;
+    return denominator > 0 ? (n_ends * snt - sn * st) / denominator : period;
 }
 
 } // namespace
@@ -143,12 +156,21 @@ FrameClock frame_clock_find(const SidEmulation& run, int64_t known_period, bool 
                 best_period = p;
             }
         }
-        clock.period = best_period;
-        for (int pass = 0; pass < 2; ++pass) {
-            const int64_t fitted = int64_t(std::llround(period_fit(ends, clock.period)));
-            if (fitted >= SEARCH_MIN / 2 && fitted <= SEARCH_MAX * 2)
-                clock.period = fitted;
+        // First over the changes of the coarse search, where a period a cycle off
+        // slips by less than the window, then twice over all of them. The calls are
+        // numbered with the fitted period as it is, fraction and all: with a whole
+        // number a fraction of a cycle off, the late calls of a long run would slip
+        // against the window, and the ends cut off at its edge would hold the fit
+        // where it was.
+        double period = double(best_period);
+        for (const size_t count : {coarse, ends.size(), ends.size()}) {
+            const int64_t whole = int64_t(std::llround(period));
+            const Window w = window_best(ends, count, whole, width, &bins);
+            const double fitted = period_fit(ends, count, period, w.start, width);
+            if (fitted >= double(SEARCH_MIN / 2) && fitted <= double(SEARCH_MAX * 2))
+                period = fitted;
         }
+        clock.period = int64_t(std::llround(period));
         clock.measured = true;
         clock.found = window_best(ends, ends.size(), clock.period, width, &bins).score >= MIN_SCORE;
         if (!clock.found)

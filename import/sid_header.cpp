@@ -110,10 +110,13 @@ const char* sid_header_result_text(int result)
     return "unknown header result";
 }
 
-bool sid_header_song_uses_cia(const SidHeader& header, unsigned song)
+bool sid_header_song_timed_by_tune(const SidHeader& header, unsigned song)
 {
-    if (header.rsid)
-        return true; // an RSID tune sets up its own interrupts; its speed bits are 0
+    // An RSID tune, and a PSID tune without a play address, set up their own
+    // interrupts, whose handler calls the player: the speed bits tell only what the
+    // machine was prepared with, not the period of the calls.
+    if (header.rsid || header.play_address == 0)
+        return true;
     const unsigned bit = song >= 1 && song <= 32 ? song - 1 : 31;
     return (header.speed >> bit) & 1;
 }

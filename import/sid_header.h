@@ -53,8 +53,10 @@ int sid_header_parse(const uint8_t* bytes, size_t size, SidHeader* header);
 // A short sentence for a result, for the terminal tools.
 const char* sid_header_result_text(int result);
 
-// True when song (1-based) is timed by CIA 1 timer A rather than the screen refresh.
-bool sid_header_song_uses_cia(const SidHeader& header, unsigned song);
+// True when song (1-based) is timed by CIA 1 timer A or by an interrupt the tune sets
+// up itself (RSID tunes, PSID tunes without a play address), so that the period of
+// its calls must be measured; false when it is called on the screen refresh.
+bool sid_header_song_timed_by_tune(const SidHeader& header, unsigned song);
 
 // Clock bits of the flags: true when the tune asks for an NTSC machine only.
 bool sid_header_is_ntsc(const SidHeader& header);

@@ -203,9 +203,9 @@ bool sid_import_convert(const SidHeader& header, const SidEmulation& run, const 
     im->songs = header.songs;
     im->song = options.song == 0 ? header.start_song : options.song;
     im->ntsc = sid_header_is_ntsc(header);
-    im->cia = sid_header_song_uses_cia(header, im->song);
+    im->timed_by_tune = sid_header_song_timed_by_tune(header, im->song);
     const int64_t vbi = frame_clock_vbi_period(im->ntsc);
-    const FrameClock clock = frame_clock_find(run, im->cia ? 0 : vbi, im->ntsc);
+    const FrameClock clock = frame_clock_find(run, im->timed_by_tune ? 0 : vbi, im->ntsc);
     im->period = clock.period;
     im->period_found = clock.found;
 

@@ -48,7 +48,7 @@ struct SidImport {
     unsigned song = 0;          // the song converted, 1-based
     unsigned songs = 0;         // songs in the tune
     bool ntsc = false;
-    bool cia = false;           // timed by CIA 1 timer A (or an RSID tune's own timing)
+    bool timed_by_tune = false; // CIA 1 timer A or the tune's own interrupt: the period measured
     int64_t period = 0;         // CPU cycles per frame
     bool period_found = true;   // false: the period could not be measured
     bool looped = false;

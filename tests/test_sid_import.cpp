@@ -227,6 +227,7 @@ TEST(SidImport, OneFramePerCall)
         uint16_t flags;
         double clock;
         int timer;
+        uint16_t play = 0x1020;
     };
     const Case cases[] = {
         {"PAL screen refresh", sid_program_counter(), 0, 0x14, 985248, 19606},
@@ -234,11 +235,16 @@ TEST(SidImport, OneFramePerCall)
         {"CIA at the default timer", sid_program_counter(), 1, 0x14, 985248, 16380}, // 16422
         {"CIA twice per frame", sid_program_counter_cia(9828), 1, 0x14, 985248, 9803},
         {"CIA, 41 Hz", sid_program_counter_cia(24000), 1, 0x14, 985248, 23939},
+        {"CIA twice per frame, writes spread over the call", sid_program_counter_cia_spread(9828), 1, 0x14,
+         985248, 9803},
+        {"own interrupt on CIA twice per frame, no play address", sid_program_counter_own_interrupt(9828), 0,
+         0x14, 985248, 9803, 0},
     };
     for (const Case& c : cases) {
         SidFixture f = fixture_with(c.code);
         f.speed = c.speed;
         f.flags = c.flags;
+        f.play = c.play;
         const SidImport im = import_fixture(f, 4);
         ASSERT_TRUE(im.error.empty()) << c.what << ": " << im.error;
         EXPECT_TRUE(im.period_found) << c.what;

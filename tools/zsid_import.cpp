@@ -10,6 +10,7 @@
 #include "tools/zsid_import.h"
 
 #include "engine/engine.h"
+#include "import/frame_clock.h"
 #include "import/sid_emulation.h"
 #include "import/sid_import.h"
 #include "import/songlengths.h"
@@ -292,7 +293,8 @@ void job_run(Job* job, const std::vector<std::vector<uint8_t>>& inputs, bool for
     const double frame_ms = double(im.period) * 1000.0 / (im.ntsc ? NTSC_CLOCK : PAL_CLOCK);
     char timing[160];
     std::snprintf(timing, sizeof timing, "%zu frames of %.2f ms (%s, %s%s)", im.tune.frames.size(), frame_ms,
-                  im.cia ? "timer" : "screen refresh", im.ntsc ? "NTSC" : "PAL",
+                  im.timed_by_tune && im.period != frame_clock_vbi_period(im.ntsc) ? "timer" : "screen refresh",
+                  im.ntsc ? "NTSC" : "PAL",
                   im.period_found ? "" : ", period not found: screen refresh assumed");
     std::string line = job_title(*job) + " -> " + job->out + ": " + timing + ", ";
     if (im.looped)

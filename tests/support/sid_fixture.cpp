@@ -86,6 +86,61 @@ std::vector<uint8_t> sid_program_counter_cia(uint16_t cycles)
     return program(init, PLAY_COUNTER);
 }
 
+std::vector<uint8_t> sid_program_counter_cia_spread(uint16_t cycles)
+{
+    std::vector<uint8_t> code = sid_program_counter_cia(cycles);
+    const std::vector<uint8_t> play = {
+        0xEE, 0xF0, 0x10, // INC $10F0
+        0xAD, 0xF0, 0x10, // LDA $10F0
+        0x8D, 0x01, 0xD4, // STA $D401     voice 1 frequency, high byte
+        0xA2, 0x00,       // LDX #0
+        0xCA,             // wait: DEX     256 rounds of 5 cycles
+        0xD0, 0xFD,       // BNE wait (-3)
+        0x8D, 0x08, 0xD4, // STA $D408     voice 2 frequency, high byte
+        0x60,             // RTS
+    };
+    std::memcpy(code.data() + 0x20, play.data(), play.size());
+    return code;
+}
+
+std::vector<uint8_t> sid_program_counter_own_interrupt(uint16_t cycles)
+{
+    const unsigned latch = cycles - 1u;
+    std::vector<uint8_t> code = program({
+        0x78,                 // SEI
+        0xA9, uint8_t(latch), // LDA #<latch
+        0x8D, 0x04, 0xDC,     // STA $DC04   timer A latch, low byte
+        0xA9, uint8_t(latch >> 8),
+        0x8D, 0x05, 0xDC,     // STA $DC05   high byte
+        0xA9, 0x11,           // LDA #$11
+        0x8D, 0x0E, 0xDC,     // STA $DC0E   timer A loaded and started
+        0x4C, 0x40, 0x10,     // JMP $1040   the rest of init
+    }, PLAY_COUNTER);
+    const std::vector<uint8_t> setup = {
+        0xA9, 0x7F, 0x8D, 0x0D, 0xDC, // LDA #$7F, STA $DC0D: CIA 1 interrupts off
+        0xA9, 0x81, 0x8D, 0x0D, 0xDC, // LDA #$81, STA $DC0D: timer A's on
+        0xAD, 0x0D, 0xDC,             // LDA $DC0D: a pending one cleared
+        0xA9, 0x00, 0x8D, 0x1A, 0xD0, // LDA #0, STA $D01A: no raster interrupt
+        0xA9, 0x80, 0x8D, 0x14, 0x03, // LDA #<$1080, STA $0314: the handler
+        0xA9, 0x10, 0x8D, 0x15, 0x03, // LDA #>$1080, STA $0315
+        0xA9, 0x0F, 0x8D, 0x18, 0xD4, // volume 15
+        0xA9, 0x21, 0x8D, 0x04, 0xD4, // voice 1: sawtooth, gate on
+        0x58,                         // CLI
+        0x60,                         // RTS
+    };
+    const std::vector<uint8_t> handler = {
+        0xAD, 0x0D, 0xDC, // LDA $DC0D     timer A acknowledged
+        0x20, 0x20, 0x10, // JSR $1020     the counter
+        0x68, 0xA8,       // PLA, TAY      the registers the interrupt entry saved
+        0x68, 0xAA,       // PLA, TAX
+        0x68,             // PLA
+        0x40,             // RTI
+    };
+    std::memcpy(code.data() + 0x40, setup.data(), setup.size());
+    std::memcpy(code.data() + 0x80, handler.data(), handler.size());
+    return code;
+}
+
 std::vector<uint8_t> sid_program_count_to_100()
 {
     return program(INIT_VOLUME, {

@@ -36,6 +36,16 @@ std::vector<uint8_t> sid_program_counter();
 // As sid_program_counter, but init first sets CIA 1 timer A to cycles - 1.
 std::vector<uint8_t> sid_program_counter_cia(uint16_t cycles);
 
+// As sid_program_counter_cia, but each call writes voice 2's frequency high byte
+// too, some 1280 cycles after the first write, as a longer player would: a call's
+// writes then often fall into two of the emulation's slices.
+std::vector<uint8_t> sid_program_counter_cia_spread(uint16_t cycles);
+
+// The counter called from an interrupt handler of the tune's own (at $1080, through
+// the $0314 vector) on CIA 1 timer A every cycles, for a header without a play
+// address; init sets it up and returns.
+std::vector<uint8_t> sid_program_counter_own_interrupt(uint16_t cycles);
+
 // Counts up to 100 and stays there: the register stream is still from frame 99 on.
 std::vector<uint8_t> sid_program_count_to_100();
 
