@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The importer's fidelity on our own PSID tunes (tests/sid, assembled into
+# The importer's fidelity on our own .sid tunes (tests/sid, assembled into
 # BUILD/tests/sid): each tune and subtune is rendered by the reference player
 # (sidplayfp: a 6581, 32000 Hz mono, its reSIDfp emulation, no power-on delay) and,
 # imported by `zsid import`, by `tarnwell-play --render`; wav_fidelity (tests/fidelity)
@@ -31,16 +31,20 @@ have_import=0
 "$build/zsid" --help 2>&1 | grep -q 'zsid import' && have_import=1
 
 # Each row: NAME SID_FILE SUBTUNE.
+# name, file, song, and what the import's line must say of the frames (where the
+# tune's timing has to be measured) and the loop, if anything.
 rows=(
     "hard_restart hard_restart.sid 1"
     "gate_restart gate_restart.sid 1"
-    "cia_timer cia_timer.sid 1"
+    "cia_timer cia_timer.sid 1 frames of 9.98 ms (timer, PAL)"
     "filter_sweep filter_sweep.sid 1"
     "pulse_width pulse_width.sid 1"
     "subtunes/1 subtunes.sid 1"
     "subtunes/2 subtunes.sid 2"
     "subtunes/3 subtunes.sid 3"
-    "loop loop.sid 1"
+    "loop loop.sid 1 loops from frame 0 (repeats every 128 frames)"
+    "rsid_raster rsid_raster.sid 1 frames of 19.95 ms (screen refresh, PAL), loops from frame 0 (repeats every 128"
+    "own_interrupt own_interrupt.sid 1 frames of 9.98 ms (timer, PAL), loops from frame 1 (repeats every 128"
 )
 
 # score REFERENCE TEST: "env30 box20 chroma pc lag_ms" of the pair, or nothing.
@@ -68,7 +72,7 @@ render() {
 
 i=0
 for row in "${rows[@]}"; do
-    read -r name sid song <<<"$row"
+    read -r name sid song said <<<"$row"
     render "row$i" "$sid" "$song" &
     i=$((i + 1))
 done
@@ -88,12 +92,15 @@ print_table() { # TITLE FILE
 : >"$work/import.txt"
 i=0
 for row in "${rows[@]}"; do
-    read -r name sid song <<<"$row"
+    read -r name sid song said <<<"$row"
     id=row$i
     i=$((i + 1))
     if [[ -e $work/$id.err ]]; then
         fail "$name: $(tail -n 3 "$work/$id.err" | tr '\n' ' ')"
         continue
+    fi
+    if ((have_import)) && [[ -n $said ]] && ! grep -qF -- "$said" "$work/$id.import.log"; then
+        fail "$name: the import does not say '$said': $(head -n 1 "$work/$id.import.log")"
     fi
     ceiling=$(cat "$work/$id.ceiling")
     [[ -n $ceiling ]] || { fail "$name: wav_fidelity failed on the reference renders"; continue; }
