@@ -134,22 +134,51 @@ uint64_t frame_hash(const ZsidFrame& f)
     return h;
 }
 
-// The earliest frame S and smallest period T such that frame i equals frame i + T
-// for every i from S to the end, with at least two whole periods from S on.
+// The earliest frame S, and for it the smallest period T, such that frame i equals
+// frame i + T for every i from S to the end, with at least two whole periods from
+// S on. The earliest start, not the smallest period, decides: a song that repeats
+// every T frames and is cut during a held note also "repeats" every frame over the
+// held note's last frames, and looping that would hold the note for ever.
+//
+// For every T at once: with the frames' hashes read backwards from the end, the
+// Z-function at T is the number of frames that match their next period counting
+// back from the end, so S = n - T - Z[T], and two periods are seen when Z[T] >= T.
+// Linear in the frames, also for a long still ending, where every T up to its
+// length repeats. The hashes only propose; each candidate is checked frame by frame.
 bool loop_find(const std::vector<ZsidFrame>& frames, int32_t* start, int32_t* period)
 {
-    const int64_t n = int64_t(frames.size());
-    std::vector<uint64_t> hash(frames.size());
-    for (size_t i = 0; i < frames.size(); ++i)
-        hash[i] = frame_hash(frames[i]);
-    for (int64_t t = 1; 2 * t <= n; ++t) {
-        int64_t s = n - t; // frames s..n-t-1 match their next period
-        while (s > 0 && hash[size_t(s - 1)] == hash[size_t(s - 1 + t)] &&
-               frame_equal(frames[size_t(s - 1)], frames[size_t(s - 1 + t)]))
-            --s;
-        if (n - s >= 2 * t) {
-            *start = int32_t(s);
-            *period = int32_t(t);
+    const size_t n = frames.size();
+    std::vector<uint64_t> back(n);
+    for (size_t i = 0; i < n; ++i)
+        back[i] = frame_hash(frames[n - 1 - i]);
+    std::vector<size_t> z(n, 0);
+    for (size_t i = 1, l = 0, r = 0; i < n; ++i) {
+        if (i < r)
+            z[i] = std::min(r - i, z[i - l]);
+        while (i + z[i] < n && back[z[i]] == back[i + z[i]])
+            ++z[i];
+        if (i + z[i] > r) {
+            l = i;
+            r = i + z[i];
+        }
+    }
+    struct Candidate {
+        size_t start, period;
+    };
+    std::vector<Candidate> candidates;
+    for (size_t t = 1; 2 * t <= n; ++t)
+        if (z[t] >= t)
+            candidates.push_back({n - t - z[t], t});
+    std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+        return a.start != b.start ? a.start < b.start : a.period < b.period;
+    });
+    for (const Candidate& c : candidates) {
+        bool equal = true;
+        for (size_t i = c.start; equal && i + c.period < n; ++i)
+            equal = frame_equal(frames[i], frames[i + c.period]);
+        if (equal) {
+            *start = int32_t(c.start);
+            *period = int32_t(c.period);
             return true;
         }
     }

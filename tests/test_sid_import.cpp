@@ -283,6 +283,12 @@ TEST(SidImport, LoopFrameWhereTheStreamRepeats)
     EXPECT_EQ(twice.loop_period, 256);
     EXPECT_EQ(twice.tune.frames.size(), size_t(twice.tune.loop_frame) + 256);
     EXPECT_LT(twice.tune.loop_frame, 256);
+    // Cut during the held value of its fourth round (251 frames): the song's own
+    // repeat, not the held value's last frames.
+    const SidImport held = import_fixture(fixture_with(sid_program_held_note()), 5);
+    ASSERT_TRUE(held.looped);
+    EXPECT_EQ(held.loop_period, 64);
+    EXPECT_LT(held.tune.loop_frame, 64);
     const SidImport once = import_fixture(fixture_with(sid_program_counter()), 10);
     EXPECT_FALSE(once.looped);
     EXPECT_EQ(once.tune.loop_frame, 0);

@@ -34,7 +34,7 @@ have_import=0
 # name, file, song, and what the import's line must say of the frames (where the
 # tune's timing has to be measured) and the loop, if anything.
 rows=(
-    "hard_restart hard_restart.sid 1"
+    "hard_restart hard_restart.sid 1 loops from frame 0 (repeats every 192 frames)"
     "gate_restart gate_restart.sid 1"
     "cia_timer cia_timer.sid 1 frames of 9.98 ms (timer, PAL)"
     "filter_sweep filter_sweep.sid 1"

@@ -154,6 +154,20 @@ std::vector<uint8_t> sid_program_count_to_100()
     });
 }
 
+std::vector<uint8_t> sid_program_held_note()
+{
+    return program(INIT_VOLUME, {
+        0xEE, 0xF0, 0x10, // INC $10F0
+        0xAD, 0xF0, 0x10, // LDA $10F0
+        0x29, 0x3F,       // AND #$3F     64 calls a round
+        0xC9, 0x30,       // CMP #$30
+        0x90, 0x02,       // BCC write (+2)
+        0xA9, 0x30,       // LDA #$30     calls 48-63 of the round hold one value
+        0x8D, 0x01, 0xD4, // write: STA $D401
+        0x60,             // RTS
+    });
+}
+
 std::vector<uint8_t> sid_program_registers(const uint8_t values[25])
 {
     std::vector<uint8_t> code = program({
@@ -179,6 +193,7 @@ std::vector<uint8_t> sid_program_gate_every_8()
     }, {
         0xEE, 0xF0, 0x10, // INC $10F0
         0xAD, 0xF0, 0x10, // LDA $10F0
+        0x8D, 0x00, 0xD4, // STA $D400     frequency low byte: no repeat within 256 calls
         0x29, 0x08,       // AND #$08
         0x4A, 0x4A, 0x4A, // LSR A (three times): 0 or 1
         0x09, 0x20,       // ORA #$20     sawtooth

@@ -49,11 +49,18 @@ std::vector<uint8_t> sid_program_counter_own_interrupt(uint16_t cycles);
 // Counts up to 100 and stays there: the register stream is still from frame 99 on.
 std::vector<uint8_t> sid_program_count_to_100();
 
+// A song of 64 calls that repeats for ever, its last 16 calls one held value: frame
+// k holds (k + 1) mod 64, or 48 where that is 48 or more, in voice 1's frequency
+// high byte.
+std::vector<uint8_t> sid_program_held_note();
+
 // init copies 25 register values to $D400..$D418 in order; play does nothing.
 std::vector<uint8_t> sid_program_registers(const uint8_t values[25]);
 
 // Voice 1 sawtooth, attack 0, decay 9, sustain 0, release 0; the gate flips every
-// 8 calls, so every release starts from a level the decay left high.
+// 8 calls, so every release starts from a level the decay left high. The call count
+// goes to the frequency's low byte, so that the registers do not repeat (and the
+// import keeps every frame) for 256 calls.
 std::vector<uint8_t> sid_program_gate_every_8();
 
 // init and play return at once: the chip is never written.
