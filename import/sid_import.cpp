@@ -16,6 +16,7 @@
 namespace {
 
 constexpr double ENGINE_CLOCK = 982750.0; // the engine's chip cycles per second
+constexpr double LOOP_MIN_SECONDS = 2.0;   // the least span of a repeat that counts as a loop
 
 // Register offsets of the chip ($D400 + n).
 constexpr int REG_CUTOFF_LO = 0x15;
@@ -135,17 +136,19 @@ uint64_t frame_hash(const ZsidFrame& f)
 }
 
 // The earliest frame S, and for it the smallest period T, such that frame i equals
-// frame i + T for every i from S to the end, with at least two whole periods from
-// S on. The earliest start, not the smallest period, decides: a song that repeats
-// every T frames and is cut during a held note also "repeats" every frame over the
-// held note's last frames, and looping that would hold the note for ever.
+// frame i + T for every i from S to the end, with at least two whole periods and
+// at least min_frames from S on. The earliest start, not the smallest period,
+// decides: a song that repeats every T frames and is cut during a held note also
+// "repeats" every frame over the held note's last frames, and looping that would
+// hold the note for ever. min_frames keeps a held note at the cut of a song that
+// does not repeat from passing for a loop: a few equal frames prove nothing.
 //
 // For every T at once: with the frames' hashes read backwards from the end, the
 // Z-function at T is the number of frames that match their next period counting
 // back from the end, so S = n - T - Z[T], and two periods are seen when Z[T] >= T.
 // Linear in the frames, also for a long still ending, where every T up to its
 // length repeats. The hashes only propose; each candidate is checked frame by frame.
-bool loop_find(const std::vector<ZsidFrame>& frames, int32_t* start, int32_t* period)
+bool loop_find(const std::vector<ZsidFrame>& frames, size_t min_frames, int32_t* start, int32_t* period)
 {
     const size_t n = frames.size();
     std::vector<uint64_t> back(n);
@@ -167,7 +170,7 @@ bool loop_find(const std::vector<ZsidFrame>& frames, int32_t* start, int32_t* pe
     };
     std::vector<Candidate> candidates;
     for (size_t t = 1; 2 * t <= n; ++t)
-        if (z[t] >= t)
+        if (z[t] >= t && t + z[t] >= min_frames)
             candidates.push_back({n - t - z[t], t});
     std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
         return a.start != b.start ? a.start < b.start : a.period < b.period;
@@ -297,7 +300,8 @@ bool sid_import_convert(const SidHeader& header, const SidEmulation& run, const 
     // period carries those of its first pass.
     int32_t loop_start = 0;
     int32_t loop_period = 0;
-    const bool looped = loop_find(frames, &loop_start, &loop_period);
+    const size_t min_frames = size_t(std::ceil(LOOP_MIN_SECONDS * run.clock / double(clock.period)));
+    const bool looped = loop_find(frames, min_frames, &loop_start, &loop_period);
     if (options.envelope_delays)
         im->delayed_starts = envelope_delay_apply(envelope_frames, &frames);
     if (looped) {

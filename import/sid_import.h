@@ -20,10 +20,11 @@
 // named in one warning line.
 //
 // Loop: when the frames from some frame S on repeat with a period T until the end,
-// and at least two whole periods were seen, the tune keeps frames 0..S+T-1 with loop
-// frame S, so that it plays on for ever as the original would; else the loop frame
-// is 0 and the tune keeps every frame. Of several such repeats the one that starts
-// earliest is taken (a held note at the end of the recording repeats too).
+// over at least two whole periods and two seconds, the tune keeps frames 0..S+T-1
+// with loop frame S, so that it plays on for ever as the original would; else the
+// loop frame is 0 and the tune keeps every frame. Of several such repeats the one
+// that starts earliest is taken (a held note at the end of the recording repeats
+// too, and a few equal frames at the cut are no repeat).
 #pragma once
 
 #include "import/sid_emulation.h"

@@ -289,6 +289,12 @@ TEST(SidImport, LoopFrameWhereTheStreamRepeats)
     ASSERT_TRUE(held.looped);
     EXPECT_EQ(held.loop_period, 64);
     EXPECT_LT(held.tune.loop_frame, 64);
+    // Cut during the held value of its second round (121 frames): no repeat yet,
+    // and nine equal frames at the cut are none.
+    const SidImport cut = import_fixture(fixture_with(sid_program_held_note()), 2.4);
+    EXPECT_FALSE(cut.looped);
+    EXPECT_EQ(cut.tune.loop_frame, 0);
+    EXPECT_EQ(cut.tune.frames.size(), size_t(std::ceil(2.4 * 985248.0 / 19656)));
     const SidImport once = import_fixture(fixture_with(sid_program_counter()), 10);
     EXPECT_FALSE(once.looped);
     EXPECT_EQ(once.tune.loop_frame, 0);
