@@ -22,8 +22,12 @@ seconds=15
 work=$(mktemp -d /tmp/tarnwell-sid-fidelity-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 # The reference player reads and writes its configuration file under these: keep
-# its defaults, and keep it out of the user's home.
+# its defaults, and keep it out of the user's home. It writes the file with its
+# defaults when there is none: once, here, before the renders run side by side, so
+# that none of them reads a file another is still writing.
 export HOME=$work XDG_CONFIG_HOME=$work/config
+sidplayfp --help >/dev/null 2>&1
+[[ -s $XDG_CONFIG_HOME/sidplayfp/sidplayfp.ini ]] || echo "note: the reference player wrote no configuration file" >&2
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
