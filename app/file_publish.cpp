@@ -57,13 +57,20 @@ FILE* temp_create(const std::string& out_path)
             errno = ENAMETOOLONG;
             return nullptr;
         }
+        // A stop between the file's creation and the flag would find no file to
+        // remove: it waits for the flag.
+        interrupt_hold();
         FILE* file = file_create_new(temp_path);
-        if (file) {
+        const int saved_errno = errno;
+        if (file)
             temp_exists = 1;
+        interrupt_release();
+        if (file)
             return file;
-        }
-        if (errno != EEXIST)
+        if (saved_errno != EEXIST) {
+            errno = saved_errno;
             return nullptr;
+        }
     }
     return nullptr;
 }

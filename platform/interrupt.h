@@ -14,3 +14,10 @@ void interrupt_cleanup_begin(InterruptCleanup cleanup);
 
 // Puts back what handled the stops before.
 void interrupt_cleanup_end();
+
+// Holds off the clean-up from interrupt_hold to interrupt_release: a stop that comes
+// in between is acted on at the release (POSIX: the signals are blocked; Windows:
+// the control thread waits). For the few calls that make a file and then record
+// that it exists, so that a stop between the two cannot leave the file behind.
+void interrupt_hold();
+void interrupt_release();

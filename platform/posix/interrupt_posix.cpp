@@ -1,8 +1,18 @@
 // POSIX: SIGINT, SIGTERM and SIGHUP through sigaction; after the clean-up the
 // default action is put back and the signal raised again, so the exit status tells
 // which signal ended the process.
+//
+// A hold cannot simply block the signals: they are sent to the process, and a thread
+// that does not block them (a worker of zsid import) would take them. So the handler,
+// on whatever thread it runs, leaves a stop that comes during a hold pending, and the
+// release acts on it. The handler stores the signal and then looks at the hold; the
+// release clears the hold and then looks for a signal: one of the two always sees
+// the other's store (both are sequentially consistent), and if both act, the
+// clean-up runs twice, which removing a file allows, and the first raise ends the
+// process.
 #include "platform/interrupt.h"
 
+#include <atomic>
 #include <csignal>
 
 namespace {
@@ -13,8 +23,11 @@ constexpr int CLEANUP_COUNT = int(sizeof CLEANUP_SIGNALS / sizeof CLEANUP_SIGNAL
 struct sigaction previous[CLEANUP_COUNT];
 volatile InterruptCleanup installed_cleanup = nullptr;
 bool active = false;
+std::atomic<int> holding{0};
+std::atomic<int> pending_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the handler uses these atomics");
 
-extern "C" void interrupt_signal_handler(int signal_number)
+void interrupt_act(int signal_number)
 {
     const InterruptCleanup cleanup = installed_cleanup;
     if (cleanup)
@@ -23,12 +36,20 @@ extern "C" void interrupt_signal_handler(int signal_number)
     std::raise(signal_number);
 }
 
+extern "C" void interrupt_signal_handler(int signal_number)
+{
+    pending_signal.store(signal_number);
+    if (holding.load() == 0)
+        interrupt_act(signal_number);
+}
+
 } // namespace
 
 void interrupt_cleanup_begin(InterruptCleanup cleanup)
 {
     interrupt_cleanup_end();
     installed_cleanup = cleanup;
+    pending_signal.store(0);
     struct sigaction action {};
     action.sa_handler = interrupt_signal_handler;
     sigemptyset(&action.sa_mask);
@@ -48,4 +69,17 @@ void interrupt_cleanup_end()
         sigaction(CLEANUP_SIGNALS[i], &previous[i], nullptr);
     installed_cleanup = nullptr;
     active = false;
+}
+
+void interrupt_hold()
+{
+    holding.store(1);
+}
+
+void interrupt_release()
+{
+    holding.store(0);
+    const int signal_number = pending_signal.load();
+    if (signal_number != 0)
+        interrupt_act(signal_number);
 }

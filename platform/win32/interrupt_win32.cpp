@@ -2,7 +2,8 @@
 // program goes on. After the clean-up, Ctrl+C and Ctrl+Break end the process with
 // STATUS_CONTROL_C_EXIT, the status the system's own handler gives them; the other
 // events (the console closed, log-off, shutdown) are declined, and the system ends
-// the process as it would have.
+// the process as it would have. During a hold the handler's thread waits for the
+// release before it cleans up.
 #include "platform/interrupt.h"
 
 #include <windows.h>
@@ -11,9 +12,12 @@ namespace {
 
 volatile InterruptCleanup installed_cleanup = nullptr;
 bool active = false;
+volatile LONG holding = 0;
 
 BOOL WINAPI interrupt_console_handler(DWORD event)
 {
+    while (InterlockedCompareExchange(&holding, 0, 0) != 0)
+        Sleep(1);
     const InterruptCleanup cleanup = installed_cleanup;
     if (cleanup)
         cleanup();
@@ -37,4 +41,14 @@ void interrupt_cleanup_end()
         SetConsoleCtrlHandler(interrupt_console_handler, FALSE);
     installed_cleanup = nullptr;
     active = false;
+}
+
+void interrupt_hold()
+{
+    InterlockedExchange(&holding, 1);
+}
+
+void interrupt_release()
+{
+    InterlockedExchange(&holding, 0);
 }
