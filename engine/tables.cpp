@@ -48,7 +48,6 @@ const float pulse_triangle_coefficients[64] = {
     512.27386f,   -36856.383f, -353.93784f,  19826.88f,
 };
 
-
 void* table_alloc(size_t bytes)
 {
     void* table = std::malloc(bytes);

@@ -8,28 +8,18 @@
 
 namespace {
 
-// Cycles per rate step, by rate nibble: the engine's table.
-const int32_t* const RATE_PERIOD = envelope_periods;
-
 constexpr int COUNTER_WRAP = 0x8000; // the rate counter is 15 bits
 constexpr int64_t DELAY_STEP = 2048; // cycles per step of the delay index
 constexpr int64_t LATE = DELAY_STEP / 2;
 constexpr uint16_t RESTART_FLAG = 0x1000;
 
-// Rate steps per level step in decay and release: the exponential curve, as the
-// engine's tables have it.
-int exp_period(int level)
-{
-    return int(decay_positions_per_level(level));
-}
-
 int rate_period(const ChipEnvelope& env, uint8_t ad, uint8_t sr)
 {
     if (env.state == 0)
-        return RATE_PERIOD[ad >> 4];
+        return envelope_periods[ad >> 4];
     if (env.state == 1)
-        return RATE_PERIOD[ad & 15];
-    return RATE_PERIOD[sr & 15];
+        return envelope_periods[ad & 15];
+    return envelope_periods[sr & 15];
 }
 
 int cycles_to_step(int counter, int period)
@@ -49,7 +39,7 @@ void envelope_step(ChipEnvelope* env, int sustain)
         return;
     }
     env->exp_counter += 1;
-    if (env->exp_counter < exp_period(env->level))
+    if (env->exp_counter < int(decay_positions_per_level(env->level)))
         return;
     env->exp_counter = 0;
     if (env->state == 1 && env->level == sustain)
@@ -83,7 +73,7 @@ void chip_envelope_run(ChipEnvelope* env, uint8_t ad, uint8_t sr, int64_t cycles
             int64_t steps = 1 + (cycles - to_step) / period;
             env->rate_counter = int((cycles - to_step) % period);
             if (!env->frozen_zero) {
-                const int divider = exp_period(env->level);
+                const int divider = int(decay_positions_per_level(env->level));
                 if (env->exp_counter >= divider) {
                     env->exp_counter = 0;
                     steps -= 1;

@@ -19,6 +19,12 @@ FILE* file_create_new(const char* path);
 // failure.
 FILE* file_create_beside(const std::string& target, std::string* temp_path);
 
+// Writes size bytes to path through a file made by file_create_beside, moved onto
+// path in one step: with force replacing what is there, without it keeping an
+// existing path (false, errno EEXIST). On any failure the temporary file is gone
+// and errno tells why.
+bool file_write_beside(const std::string& path, const void* bytes, size_t size, bool force);
+
 // Flushes file's buffers and asks the system to put its data on the disk.
 bool file_sync(FILE* file);
 

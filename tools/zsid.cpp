@@ -87,22 +87,10 @@ bool file_write(const std::string& path, const void* bytes, size_t size, bool fo
             *why = std::string("cannot write: ") + std::strerror(errno);
         return ok;
     }
-    std::string temp;
-    FILE* file = file_create_beside(path, &temp);
-    if (!file) {
-        *why = std::string("cannot write: ") + std::strerror(errno);
-        return false;
-    }
-    bool ok = std::fwrite(bytes, 1, size, file) == size;
-    ok = std::fclose(file) == 0 && ok;
-    if (ok && !(force ? file_rename_replace(temp.c_str(), path.c_str())
-                      : file_rename_new(temp.c_str(), path.c_str())))
-        ok = false;
-    if (!ok) {
+    const bool ok = file_write_beside(path, bytes, size, force);
+    if (!ok)
         *why = errno == EEXIST ? "already exists; use --force to replace it"
                                : std::string("cannot write: ") + std::strerror(errno);
-        std::remove(temp.c_str());
-    }
     return ok;
 }
 

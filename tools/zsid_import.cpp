@@ -182,22 +182,10 @@ bool file_read(const std::string& path, std::vector<uint8_t>* bytes, std::string
 // step; without force an existing path is kept, with force it is replaced.
 bool file_write(const std::string& path, const std::vector<uint8_t>& bytes, bool force, std::string* why)
 {
-    std::string temp;
-    FILE* file = file_create_beside(path, &temp);
-    if (!file) {
-        *why = std::string("cannot write ") + path + ": " + std::strerror(errno);
-        return false;
-    }
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    ok = std::fclose(file) == 0 && ok;
-    if (ok)
-        ok = force ? file_rename_replace(temp.c_str(), path.c_str())
-                   : file_rename_new(temp.c_str(), path.c_str());
-    if (!ok) {
+    const bool ok = file_write_beside(path, bytes.data(), bytes.size(), force);
+    if (!ok)
         *why = errno == EEXIST ? path + " exists (--force replaces it)"
                                : std::string("cannot write ") + path + ": " + std::strerror(errno);
-        std::remove(temp.c_str());
-    }
     return ok;
 }
 

@@ -152,16 +152,17 @@ void base_build(DisplayCache* cache, const PangoFontDescription* font, const Dis
 }
 
 // The context on surface and the elapsed text's layout, made again only for
-// another surface (or, once dropped, for another font).
+// another surface or another font.
 void target_prepare(DisplayCache* cache, cairo_surface_t* surface, const PangoFontDescription* font)
 {
-    if (cache->cr && cache->target == surface)
+    if (cache->cr && cache->target == surface && cache->layout_font == font)
         return;
     if (cache->layout)
         g_object_unref(cache->layout);
     if (cache->cr)
         cairo_destroy(cache->cr);
     cache->target = surface;
+    cache->layout_font = font;
     cache->cr = cairo_create(surface);
     cairo_set_antialias(cache->cr, CAIRO_ANTIALIAS_NONE);
     cache->layout = layout_create(cache->cr, font);
@@ -172,16 +173,8 @@ void target_prepare(DisplayCache* cache, cairo_surface_t* surface, const PangoFo
 void display_paint(DisplayCache* cache, cairo_surface_t* surface, cairo_surface_t* skin,
                    const PangoFontDescription* font, const DisplayLines* lines, const char* elapsed_text)
 {
-    if (!cache->base_valid || cache->base_font != font || cache->base_lines != lines) {
-        // A new font also needs a new layout: the target's context goes with it.
-        if (cache->base_font != font && cache->cr) {
-            g_object_unref(cache->layout);
-            cairo_destroy(cache->cr);
-            cache->layout = nullptr;
-            cache->cr = nullptr;
-        }
+    if (!cache->base_valid || cache->base_font != font || cache->base_lines != lines)
         base_build(cache, font, lines);
-    }
     target_prepare(cache, surface, font);
     cairo_t* cr = cache->cr;
     // The base as it is (SOURCE: an exact copy of every pixel), then the time over it.

@@ -68,9 +68,10 @@ struct DisplayCache {
     const PangoFontDescription* base_font;
     const DisplayLines* base_lines; // null: the labels only
     bool base_valid;
-    cairo_surface_t* target; // the surface cr draws on
+    cairo_surface_t* target;                 // the surface cr draws on
+    const PangoFontDescription* layout_font; // the font layout was made with
     cairo_t* cr;
-    PangoLayout* layout;     // the elapsed text's, made on cr with the display's font
+    PangoLayout* layout;                     // the elapsed text's, made on cr
 };
 
 // The lines a cache's base was built from are changed, or the font is: the next

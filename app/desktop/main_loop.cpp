@@ -6,27 +6,24 @@
 
 #include <cstring>
 
-void main_loop_redraw_request(MainLoop* loop)
-{
-    std::memcpy(loop->painted_text, loop->elapsed.elapsed_text, sizeof loop->painted_text);
-    if (loop->display)
-        gtk_widget_queue_draw(loop->display);
-    toolkit_events_touch(&loop->events);
-}
-
 namespace {
 
-// The second's redraw: only the time's rows are marked, so the toolkit repaints
-// neither the rest of the display nor the buttons, whose pixels stay as they are.
-void time_redraw_request(MainLoop* loop)
+// Keeps the text the paint is to show, marks rows y .. y + height of the display
+// for painting, and has the next pass run the toolkit's events, which paint them.
+void redraw_request(MainLoop* loop, int y, int height)
 {
     std::memcpy(loop->painted_text, loop->elapsed.elapsed_text, sizeof loop->painted_text);
     if (loop->display)
-        gtk_widget_queue_draw_area(loop->display, 0, DISPLAY_TIME_Y, DISPLAY_WIDTH, DISPLAY_TIME_HEIGHT);
+        gtk_widget_queue_draw_area(loop->display, 0, y, DISPLAY_WIDTH, height);
     toolkit_events_touch(&loop->events);
 }
 
 } // namespace
+
+void main_loop_redraw_request(MainLoop* loop)
+{
+    redraw_request(loop, 0, DISPLAY_HEIGHT);
+}
 
 const char* main_loop_paint_text(const MainLoop* loop)
 {
@@ -40,10 +37,12 @@ void main_loop_pass(MainLoop* loop)
     if (player_state != PLAYER_PLAYING)
         return;
     // The passes of a second's redraw window all ask for a redraw; once the first
-    // has taken the new text, the others would paint the same picture again.
+    // has taken the new text, the others would paint the same picture again. Only
+    // the time's rows are marked: the toolkit repaints neither the rest of the
+    // display nor the buttons, whose pixels stay as they are.
     if (elapsed_time_step(&loop->elapsed, player_state, time_get_time(), play_start_time) &&
         std::memcmp(loop->painted_text, loop->elapsed.elapsed_text, sizeof loop->painted_text) != 0)
-        time_redraw_request(loop);
+        redraw_request(loop, DISPLAY_TIME_Y, DISPLAY_TIME_HEIGHT);
 }
 
 void main_loop_sleep(MainLoop* loop)
