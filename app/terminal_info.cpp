@@ -17,7 +17,8 @@ int terminal_info_main(const PlayOptions& options)
         TerminalTune tune;
         std::string why;
         if (!terminal_tune_open_song(&tune, path.c_str(), play_options_sid_request(options, song), &why)) {
-            std::fprintf(stderr, "tarnwell-play: %s: %s\n", path.c_str(), why.c_str());
+            std::fprintf(stderr, "tarnwell-play: %s: %s\n", tune_text_to_terminal(path).c_str(),
+                         tune_text_to_terminal(why).c_str());
             status = 1;
             // Under --all-subtunes a refused song is passed over for the next one.
             if (options.all_subtunes && song < tune.songs) {
@@ -40,7 +41,7 @@ int terminal_info_main(const PlayOptions& options)
         if (!first)
             std::printf("\n");
         first = false;
-        std::printf("File:       %s\n", path.c_str());
+        std::printf("File:       %s\n", tune_text_to_terminal(path).c_str());
         if (tune.song)
             std::printf("Song:       %u of %u\n", tune.song, tune.songs);
         if (!tune.lost.empty())
@@ -53,8 +54,8 @@ int terminal_info_main(const PlayOptions& options)
                     "Frame rate: %.2f Hz (%d samples a frame)\n"
                     "Length:     %s a pass (%.2f s), the looped part %s (%.2f s)\n"
                     "Samples:    %s\n",
-                    tune_text_to_utf8(info->title).c_str(),
-                    tune_text_to_utf8(info->composer).c_str(), tune_text_to_utf8(info->copyright).c_str(),
+                    tune_text_to_terminal(info->title).c_str(), tune_text_to_terminal(info->composer).c_str(),
+                    tune_text_to_terminal(info->copyright).c_str(),
                     int(n), int(timeline.loop_frame),
                     timeline.loop_frame < n ? "" : " (past the end: loops to frame 0)", rate,
                     int(timeline.samples_per_frame), pass, double(n) * timeline.samples_per_frame / SAMPLE_RATE,

@@ -246,8 +246,8 @@ TuneEnd tune_run(Session* session)
 void strings_print(const SidEngine* engine)
 {
     const TuneInfo* info = engine_tune_info(engine);
-    std::printf("Title:     %s\nComposer:  %s\nCopyright: %s\n", tune_text_to_utf8(info->title).c_str(),
-                tune_text_to_utf8(info->composer).c_str(), tune_text_to_utf8(info->copyright).c_str());
+    std::printf("Title:     %s\nComposer:  %s\nCopyright: %s\n", tune_text_to_terminal(info->title).c_str(),
+                tune_text_to_terminal(info->composer).c_str(), tune_text_to_terminal(info->copyright).c_str());
 }
 
 // Plays song (0: the tune's own choice; or its last) of path; *played gets the song
@@ -257,21 +257,22 @@ TuneEnd tune_play(Session* session, const char* path, unsigned song, unsigned* p
 {
     const PlayOptions& options = *session->options;
     session->next_key = false;
+    const std::string name = tune_text_to_terminal(path); // the file's name, as printed
     TerminalTune tune;
     std::string why;
     TerminalSidRequest request = play_options_sid_request(options, song);
     if (!options.quiet)
-        request.importing = [path](unsigned number, double seconds) {
+        request.importing = [&name](unsigned number, double seconds) {
             char length[32];
             play_time_format(int64_t(seconds * 1000), length, sizeof length);
-            std::printf("Importing %s: song %u, %s\n", path, number, length);
+            std::printf("Importing %s: song %u, %s\n", name.c_str(), number, length);
             std::fflush(stdout);
         };
     const bool opened = terminal_tune_open_song(&tune, path, request, &why);
     *songs = tune.songs;
     *played = opened ? tune.song : song == TERMINAL_SID_LAST_SONG ? tune.songs : song;
     if (!opened) {
-        std::fprintf(stderr, "%s: %s: %s\n", PROGRAM, path, why.c_str());
+        std::fprintf(stderr, "%s: %s: %s\n", PROGRAM, name.c_str(), tune_text_to_terminal(why).c_str());
         return TUNE_FAILED;
     }
     const std::string lost = tune.lost;
@@ -282,7 +283,7 @@ TuneEnd tune_play(Session* session, const char* path, unsigned song, unsigned* p
         return TUNE_NO_SOUND;
     }
     if (result != TERMINAL_PLAYBACK_OK) {
-        std::fprintf(stderr, "%s: %s: %s\n", PROGRAM, path,
+        std::fprintf(stderr, "%s: %s: %s\n", PROGRAM, name.c_str(),
                      result == TERMINAL_PLAYBACK_NO_THREAD ? "cannot start the streaming thread"
                                                            : "out of memory");
         return TUNE_FAILED;
@@ -292,8 +293,8 @@ TuneEnd tune_play(Session* session, const char* path, unsigned song, unsigned* p
         if (*played)
             std::printf("Song:      %u of %u\n", *played, *songs);
         if (!lost.empty())
-            std::fprintf(stderr, "%s: warning: %s: zsid cannot carry %s\n", PROGRAM, path, lost.c_str());
-        std::printf("Playing %s (%s)\n", path, session->keys_on ? "h lists the keys" : "Ctrl+C stops");
+            std::fprintf(stderr, "%s: warning: %s: zsid cannot carry %s\n", PROGRAM, name.c_str(), lost.c_str());
+        std::printf("Playing %s (%s)\n", name.c_str(), session->keys_on ? "h lists the keys" : "Ctrl+C stops");
         std::fflush(stdout);
     }
     terminal_status_begin(&session->status, stdout, file_is_terminal(stdout), options.quiet);
@@ -302,7 +303,7 @@ TuneEnd tune_play(Session* session, const char* path, unsigned song, unsigned* p
     terminal_playback_stop(&playback);
     const uint64_t clipped = playback.shaper.clipped; // the thread has ended
     if (clipped && !options.quiet)
-        std::printf("%s: %llu samples clipped by --gain\n", path, static_cast<unsigned long long>(clipped));
+        std::printf("%s: %llu samples clipped by --gain\n", name.c_str(), static_cast<unsigned long long>(clipped));
     return end;
 }
 

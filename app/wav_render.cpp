@@ -7,6 +7,8 @@
 #include "engine/tables.h"
 #include "platform/byte_order.h"
 #include "platform/files.h"
+#include "platform/standard_output.h"
+#include "tune/tune_text.h"
 #include "tune/zsid.h"
 
 #include <cerrno>
@@ -123,7 +125,8 @@ bool render_frames(SidEngine* engine, FILE* file, const PlaySpan& span, const Pl
 bool render_to_file(const PlayOptions& options, SidEngine* engine, const PlaySpan& span,
                     const std::string& out_path, RenderResult* result)
 {
-    const char* out = out_path.c_str();
+    const std::string shown = tune_text_to_terminal(out_path);
+    const char* out = shown.c_str();
     FILE* file = file_publish_begin(out_path);
     if (!file) {
         std::fprintf(stderr, "%s: cannot create a file next to %s: %s\n", PROGRAM, out, std::strerror(errno));
@@ -160,6 +163,7 @@ std::string peak_text(int32_t peak)
 bool render_one(const PlayOptions& options, const std::string& tune_path, unsigned song, unsigned* tune_songs)
 {
     *tune_songs = 0;
+    const std::string name = tune_text_to_terminal(tune_path); // as printed
     if (options.render_out == "-" && file_publish_is_terminal(stdout)) {
         std::fprintf(stderr, "%s: --render - writes a WAV to standard output, which is a terminal here\n",
                      PROGRAM);
@@ -171,27 +175,28 @@ bool render_one(const PlayOptions& options, const std::string& tune_path, unsign
     if (!named_by_song && options.render_out != "-" && !options.force &&
         file_publish_exists(wav_render_out_path(options, tune_path))) {
         std::fprintf(stderr, "%s: %s already exists; use --force to replace it\n", PROGRAM,
-                     wav_render_out_path(options, tune_path).c_str());
+                     tune_text_to_terminal(wav_render_out_path(options, tune_path)).c_str());
         return false;
     }
     TerminalTune tune;
     std::string why;
     if (!terminal_tune_open_song(&tune, tune_path.c_str(), play_options_sid_request(options, song), &why)) {
         *tune_songs = tune.songs;
-        std::fprintf(stderr, "%s: %s: %s\n", PROGRAM, tune_path.c_str(), why.c_str());
+        std::fprintf(stderr, "%s: %s: %s\n", PROGRAM, name.c_str(), tune_text_to_terminal(why).c_str());
         return false;
     }
     *tune_songs = tune.songs;
     const std::string out_path = wav_render_out_path(options, tune_path, tune.song, tune.songs);
     const bool to_stdout = out_path == "-";
-    const char* out = out_path.c_str();
+    const std::string shown_out = tune_text_to_terminal(out_path);
+    const char* out = shown_out.c_str();
     if (named_by_song && !options.force && file_publish_exists(out_path)) {
         std::fprintf(stderr, "%s: %s already exists; use --force to replace it\n", PROGRAM, out);
         terminal_tune_close(&tune);
         return false;
     }
     if (!tune.lost.empty() && !options.quiet)
-        std::fprintf(stderr, "%s: warning: %s: zsid cannot carry %s\n", PROGRAM, tune_path.c_str(),
+        std::fprintf(stderr, "%s: warning: %s: zsid cannot carry %s\n", PROGRAM, name.c_str(),
                      tune.lost.c_str());
     const TuneTimeline timeline = tune.timeline; // a copy: the tune is closed before the closing line
     const PlaySpan span = play_length_span(options.length, timeline.frame_count, timeline.loop_frame,
@@ -205,8 +210,10 @@ bool render_one(const PlayOptions& options, const std::string& tune_path, unsign
     } else if (to_stdout) {
         file_binary_mode(stdout);
         ok = render_frames(tune.engine, stdout, span, options.length, "standard output", &result);
-        if (!ok)
+        if (!ok) {
             std::fprintf(stderr, "%s: cannot write to standard output: %s\n", PROGRAM, std::strerror(errno));
+            standard_output_failure_reported();
+        }
     } else {
         ok = render_to_file(options, tune.engine, span, out_path, &result);
     }
@@ -218,7 +225,7 @@ bool render_one(const PlayOptions& options, const std::string& tune_path, unsign
         if (result.clipped) {
             clipped = ", " + std::to_string(result.clipped) + " samples clipped";
         }
-        std::fprintf(to_stdout ? stderr : stdout, "%s: %s (%lld frames) to %s, peak %s%s\n", tune_path.c_str(),
+        std::fprintf(to_stdout ? stderr : stdout, "%s: %s (%lld frames) to %s, peak %s%s\n", name.c_str(),
                      length, static_cast<long long>(result.frames), to_stdout ? "standard output" : out,
                      peak_text(result.peak).c_str(), clipped.c_str());
     }

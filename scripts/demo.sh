@@ -22,13 +22,9 @@ trap 'rm -f "$errors"' EXIT
 if [[ -t 0 ]]; then
     arguments=(--loops inf "$demo")
 else
-    # One pass: frames times samples per frame, at 32000 samples per second.
-    seconds=$(build/zsid info "$demo" | awk -F': ' '
-        $1 == "frames" { frames = $2 }
-        $1 == "samples per frame" { samples = $2 }
-        END { if (frames && samples) printf "%.3f", frames * samples / 32000 }')
-    [[ -n $seconds ]] || { echo "demo.sh: cannot read the length of $demo" >&2; exit 1; }
-    arguments=(--seconds "$seconds" "$demo")
+    # One pass, the player's own length: nothing is read out of the tune here, so
+    # no string of the tune can pose as its length.
+    arguments=("$demo")
 fi
 
 status=0

@@ -2,22 +2,28 @@
 // command line is parsed once (app/play_options), then --render goes to
 // app/wav_render, --info to app/terminal_info, and playing to app/terminal_player,
 // with the Songlengths database for .sid tunes opened once before any of them.
+// Whatever was printed on standard output and lost is reported at the end.
 #include "app/play_options.h"
 #include "app/terminal_info.h"
 #include "app/terminal_player.h"
 #include "app/terminal_sid.h"
 #include "app/wav_render.h"
+#include "platform/standard_output.h"
 #include "platform/version.h"
+#include "tune/tune_text.h"
 
 #include <cstdio>
 #include <string>
 
-int main(int argc, char** argv)
+namespace {
+
+int play_main(int argc, char** argv)
 {
     PlayOptions options;
     std::string error;
     if (!play_options_parse(argc, argv, &options, &error)) {
-        std::fprintf(stderr, "tarnwell-play: %s\n", error.c_str());
+        // The error quotes the command line, file names and all.
+        std::fprintf(stderr, "tarnwell-play: %s\n", tune_text_to_terminal(error).c_str());
         std::fputs(PLAY_USAGE, stderr);
         return TERMINAL_PLAYER_BAD_USAGE;
     }
@@ -37,7 +43,8 @@ int main(int argc, char** argv)
     if (!options.songlengths.empty()) {
         options.sid_lengths = terminal_sid_lengths_open(options.songlengths.c_str(), &error);
         if (!options.sid_lengths) {
-            std::fprintf(stderr, "tarnwell-play: %s: %s\n", options.songlengths.c_str(), error.c_str());
+            std::fprintf(stderr, "tarnwell-play: %s: %s\n", tune_text_to_terminal(options.songlengths).c_str(),
+                         tune_text_to_terminal(error).c_str());
             return TERMINAL_PLAYER_FAILED;
         }
     }
@@ -50,4 +57,12 @@ int main(int argc, char** argv)
         status = terminal_player_main(options);
     terminal_sid_lengths_close(options.sid_lengths);
     return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    standard_output_begin();
+    return standard_output_end("tarnwell-play", play_main(argc, argv));
 }

@@ -5,9 +5,12 @@
 // is refused here with the loader's reason. "-" stands for standard input or output.
 // Output is written to a temporary file beside the target and moved into place only
 // when all of it has been written, so a refused input leaves nothing behind; an
-// existing file is replaced only with --force.
+// existing file is replaced only with --force. File names and tune strings are
+// printed with their control characters escaped (tune_text.h), and output lost on
+// standard output is reported at the end.
 #include "engine/engine.h"
 #include "platform/files.h"
+#include "platform/standard_output.h"
 #include "tune/tune_text.h"
 #include "tune/zsid.h"
 #include "tune/zsid_csv.h"
@@ -40,13 +43,13 @@ constexpr int EXIT_USAGE = 2;
 
 int usage_error(const std::string& why)
 {
-    std::fprintf(stderr, "zsid: %s\n%s", why.c_str(), USAGE);
+    std::fprintf(stderr, "zsid: %s\n%s", tune_text_to_terminal(why).c_str(), USAGE);
     return EXIT_USAGE;
 }
 
 int refuse(const std::string& path, const std::string& why)
 {
-    std::fprintf(stderr, "zsid: %s: %s\n", path.c_str(), why.c_str());
+    std::fprintf(stderr, "zsid: %s: %s\n", tune_text_to_terminal(path).c_str(), tune_text_to_terminal(why).c_str());
     return EXIT_REFUSED;
 }
 
@@ -83,8 +86,10 @@ bool file_write(const std::string& path, const void* bytes, size_t size, bool fo
     if (path == "-") {
         file_binary_mode(stdout);
         const bool ok = std::fwrite(bytes, 1, size, stdout) == size && std::fflush(stdout) == 0;
-        if (!ok)
+        if (!ok) {
             *why = std::string("cannot write: ") + std::strerror(errno);
+            standard_output_failure_reported(); // the caller says so
+        }
         return ok;
     }
     const bool ok = file_write_beside(path, bytes, size, force);
@@ -264,10 +269,11 @@ void info_print(const SidEngine* engine)
                     int64_t(engine->image_size) - engine->sample_data_offset);
     else
         std::printf("samples: no\n");
-    // The strings are bytes: shown as UTF-8 where they are, else as Windows-1252.
+    // The strings are bytes: shown as UTF-8 where they are, else as Windows-1252,
+    // with their control characters escaped, so that none begins a line of its own.
     const TuneInfo* info = engine_tune_info(engine);
-    std::printf("title: %s\ncomposer: %s\ncopyright: %s\n", tune_text_to_utf8(info->title).c_str(),
-                tune_text_to_utf8(info->composer).c_str(), tune_text_to_utf8(info->copyright).c_str());
+    std::printf("title: %s\ncomposer: %s\ncopyright: %s\n", tune_text_to_terminal(info->title).c_str(),
+                tune_text_to_terminal(info->composer).c_str(), tune_text_to_terminal(info->copyright).c_str());
 }
 
 // Each file's header; with several files each block begins with "file: NAME" and
@@ -289,11 +295,11 @@ int command_info(int argc, char** argv)
             continue;
         }
         if (several)
-            std::printf("%sfile: %s\n", first ? "" : "\n", argv[i]);
+            std::printf("%sfile: %s\n", first ? "" : "\n", tune_text_to_terminal(argv[i]).c_str());
         first = false;
         info_print(loaded.engine);
     }
-    return std::fflush(stdout) == 0 ? status : EXIT_REFUSED;
+    return status;
 }
 
 // The subcommands: each runs with its own argument vector, argv[0] its name.
@@ -309,9 +315,7 @@ constexpr Command COMMANDS[] = {
     {"import", zsid_import_main},
 };
 
-} // namespace
-
-int main(int argc, char** argv)
+int zsid_main(int argc, char** argv)
 {
     if (argc < 2)
         return usage_error("no command");
@@ -328,4 +332,12 @@ int main(int argc, char** argv)
         if (command == c.name)
             return c.run(argc - 1, argv + 1);
     return usage_error("unknown command " + command);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    standard_output_begin();
+    return standard_output_end("zsid", zsid_main(argc, argv));
 }

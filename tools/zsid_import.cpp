@@ -6,7 +6,8 @@
 // Threads: the main thread reads the inputs, looks up lengths (the Songlengths
 // reader is not shared) and plans one job per tune and subtune; -j workers take jobs
 // in order and import, write and report them; the main thread redraws the progress
-// line on a terminal. Reports and the progress line share one lock.
+// line on a terminal. Reports and the progress line share one lock. File names
+// and reasons are printed with their control characters escaped (tune_text.h).
 #include "tools/zsid_import.h"
 
 #include "engine/engine.h"
@@ -15,6 +16,7 @@
 #include "import/sid_import.h"
 #include "import/songlengths.h"
 #include "platform/files.h"
+#include "tune/tune_text.h"
 #include "tune/zsid.h"
 #include "tune/zsid_writer.h"
 
@@ -62,9 +64,15 @@ constexpr const char* USAGE =
     "On a terminal a progress line shows the tune under way; a summary ends the run.\n"
     "Exit status: 0 all converted, 1 any refused, 2 bad arguments.\n";
 
+// What is printed for a file name, or a text that may hold one.
+std::string shown(const std::string& text)
+{
+    return tune_text_to_terminal(text);
+}
+
 int usage_error(const std::string& why)
 {
-    std::fprintf(stderr, "zsid import: %s\n%s", why.c_str(), USAGE);
+    std::fprintf(stderr, "zsid import: %s\n%s", shown(why).c_str(), USAGE);
     return EXIT_USAGE;
 }
 
@@ -238,8 +246,9 @@ void report_line(Report* r, FILE* stream, const std::string& text)
 
 std::string job_title(const Job& job)
 {
-    return job.songs > 1 ? job.name + " (song " + std::to_string(job.song) + " of " + std::to_string(job.songs) + ")"
-                         : job.name;
+    const std::string name = shown(job.name);
+    return job.songs > 1 ? name + " (song " + std::to_string(job.song) + " of " + std::to_string(job.songs) + ")"
+                         : name;
 }
 
 void job_run(Job* job, const std::vector<std::vector<uint8_t>>& inputs, bool force, Report* report)
@@ -273,7 +282,7 @@ void job_run(Job* job, const std::vector<std::vector<uint8_t>>& inputs, bool for
         ok = file_write(job->out, file, force, &why);
     job->permille.store(1000);
     if (!ok) {
-        report_line(report, stderr, "zsid import: " + job_title(*job) + ": " + why);
+        report_line(report, stderr, "zsid import: " + job_title(*job) + ": " + shown(why));
         std::lock_guard<std::mutex> hold(report->lock);
         report->refused += 1;
         return;
@@ -284,7 +293,7 @@ void job_run(Job* job, const std::vector<std::vector<uint8_t>>& inputs, bool for
                   im.timed_by_tune && im.period != frame_clock_vbi_period(im.ntsc) ? "timer" : "screen refresh",
                   im.ntsc ? "NTSC" : "PAL",
                   im.period_found ? "" : ", period not found: screen refresh assumed");
-    std::string line = job_title(*job) + " -> " + job->out + ": " + timing + ", ";
+    std::string line = job_title(*job) + " -> " + shown(job->out) + ": " + timing + ", ";
     if (im.looped)
         line += "loops from frame " + std::to_string(im.tune.loop_frame) + " (repeats every " +
                 std::to_string(im.loop_period) + " frames)";
@@ -314,7 +323,7 @@ int zsid_import_main(int argc, char** argv)
         std::string why;
         db = songlengths_open(o.songlengths.c_str(), &why);
         if (!db) {
-            std::fprintf(stderr, "zsid import: %s: %s\n", o.songlengths.c_str(), why.c_str());
+            std::fprintf(stderr, "zsid import: %s: %s\n", shown(o.songlengths).c_str(), shown(why).c_str());
             return EXIT_REFUSED;
         }
     }
@@ -336,7 +345,7 @@ int zsid_import_main(int argc, char** argv)
             songs = 0;
         }
         if (songs == 0) {
-            report_line(&report, stderr, "zsid import: " + name + ": " + why);
+            report_line(&report, stderr, "zsid import: " + shown(name) + ": " + shown(why));
             report.refused += 1;
             continue;
         }
@@ -374,7 +383,7 @@ int zsid_import_main(int argc, char** argv)
             std::error_code unknown;
             if (!o.force && std::filesystem::exists(job->out, unknown)) {
                 report_line(&report, stderr,
-                            "zsid import: " + job_title(*job) + ": " + job->out + " exists (--force replaces it)");
+                            "zsid import: " + job_title(*job) + ": " + shown(job->out) + " exists (--force replaces it)");
                 report.refused += 1;
                 continue;
             }

@@ -79,3 +79,26 @@ std::string tune_text_to_utf8(std::string_view bytes)
     }
     return out;
 }
+
+std::string tune_text_to_terminal(std::string_view bytes)
+{
+    static constexpr char HEX[] = "0123456789abcdef";
+    const std::string text = tune_text_to_utf8(bytes);
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        auto b = static_cast<unsigned char>(text[i]);
+        // text is well-formed UTF-8, so 0xC2 leads a two-byte sequence, and one
+        // with a second byte below 0xA0 is a C1 control (U+0080..U+009F).
+        if (b == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0) {
+            b = static_cast<unsigned char>(text[++i]);
+        } else if (b >= 0x20 && b != 0x7F) {
+            out.push_back(text[i]);
+            continue;
+        }
+        out += "\\x";
+        out.push_back(HEX[b >> 4]);
+        out.push_back(HEX[b & 0x0F]);
+    }
+    return out;
+}

@@ -11,6 +11,7 @@
 #include "app/player.h"
 #include "app/player_seam.h"
 #include "platform/message_box.h"
+#include "platform/standard_output.h"
 #include "resources/skin.h"
 
 #include <glib-unix.h>
@@ -225,8 +226,9 @@ gboolean on_file_open(gpointer data)
 
 int desktop_main(int argc, char** argv)
 {
+    // The help and the version are all this program prints: a lost one is told.
     if (options_informational(argc, argv) == Options::DONE)
-        return 0;
+        return standard_output_end("tarnwell", 0);
     // The toolkit takes its own options out first; it needs no display for that.
     if (!gtk_parse_args(&argc, &argv))
         return EXIT_USAGE;
