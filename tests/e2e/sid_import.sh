@@ -120,6 +120,51 @@ SHELL=/bin/bash script -q -e -c "'$zsid' import '$tunes/counter.sid' '$tunes/son
 grep -qE '\[[12] of 2\] .*counter.sid|\[2 of 2\] .*songs.sid' "$work/screen" || fail "no progress line: $(cat -A "$work/screen" | head -5)"
 grep -qE '[0-9]+%' "$work/screen" || fail "no percentage on the progress line"
 
+# A .sid header whose title retitles the window, clears the screen and forges a
+# line, whose author holds a carriage return and the Windows-1252 byte for a C1
+# control, in a file named with controls: the import's lines, the imported tune's
+# info and the player's --info show them escaped, and the title forges no line.
+controls_in() { LC_ALL=C grep -q $'[\x01-\x09\x0b-\x1f\x7f]\\|\xc2[\x80-\x9f]' "$1"; }
+mkdir -p "$work/hostile"
+hostile=$work/hostile/$'\e[2Jhostile.sid'
+shown='\x1b[2Jhostile'
+cp "$tunes/counter.sid" "$hostile"
+# field TEXT: a string field of the header, 32 bytes padded with zeros.
+field() { local LC_ALL=C; printf '%s' "$1"; head -c $((32 - ${#1})) /dev/zero; }
+# The header's title is at offset 22, the author right after it.
+{ field $'\e]0;owned\a\e[2J\nframes: 999999'; field $'Tarnwell\r\x9d'; } |
+    dd of="$hostile" bs=1 seek=22 conv=notrunc status=none
+expect 0 "hostile header" "$zsid" import "$hostile" --seconds 2
+out_has "$work/hostile/$shown.sid -> $work/hostile/$shown.zsid: " "hostile header: the names escaped"
+controls_in "$work/out" || controls_in "$work/err" &&
+    fail "hostile header: the import passed control characters: $(cat -A "$work/out" "$work/err")"
+"$zsid" info "$work/hostile/"$'\e[2Jhostile.zsid' >"$work/out" 2>"$work/err" || fail "hostile header: info"
+out_has 'title: \x1b]0;owned\x07\x1b[2J\x0aframes: 999999' "hostile header: the title escaped"
+out_has 'composer: Tarnwell\x0d\x9d' "hostile header: the author escaped"
+[[ $(grep -c '^frames: ' "$work/out") == 1 ]] || fail "hostile header: a title forged a line: $(grep frames "$work/out")"
+"$build/tarnwell-play" --info --seconds 2 "$hostile" >"$work/out" 2>"$work/err" || fail "hostile header: --info"
+out_has "File:       $work/hostile/$shown.sid" "hostile header: --info names the file escaped"
+out_has 'Title:      \x1b]0;owned\x07\x1b[2J\x0aframes: 999999' "hostile header: --info shows the title escaped"
+controls_in "$work/out" && fail "hostile header: --info passed control characters: $(cat -A "$work/out")"
+
+# The import's lines lost on a full or closed standard output: said on stderr
+# after the summary, exit 1; the tunes are written whole all the same.
+mkdir -p "$work/lost" "$work/kept"
+"$zsid" import "$tunes/counter.sid" "$tunes/songs.sid" -d "$work/kept" --seconds 2 >/dev/null 2>&1 ||
+    fail "import to compare with"
+"$zsid" import "$tunes/counter.sid" -o "$work/lost/full.zsid" --seconds 2 >/dev/full 2>"$work/err"
+status=$?
+[[ $status == 1 && $(tail -n 1 "$work/err") == "zsid: cannot write standard output: No space left on device" ]] ||
+    fail "import >/dev/full: status $status: $(cat "$work/err")"
+"$zsid" import "$tunes/counter.sid" "$tunes/songs.sid" -d "$work/lost" --seconds 2 -j 2 >&- 2>"$work/err"
+status=$?
+[[ $status == 1 && $(tail -n 1 "$work/err") == "zsid: cannot write standard output: Bad file descriptor" ]] ||
+    fail "import >&-: status $status: $(cat "$work/err")"
+for tune in full:counter counter:counter songs:songs; do
+    cmp -s "$work/lost/${tune%:*}.zsid" "$work/kept/${tune#*:}.zsid" ||
+        fail "import with its lines lost: ${tune%:*}.zsid is not the tune imported otherwise"
+done
+
 # Usage errors exit 2; --help exits 0.
 expect 2 "no input" "$zsid" import
 expect 2 "unknown option" "$zsid" import "$tunes/counter.sid" --loud

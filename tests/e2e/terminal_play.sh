@@ -100,6 +100,59 @@ expect 3 "no sound device" env SDL_AUDIODRIVER=no-such-driver "$play" tune.zsid
     fail "no sound device: $(cat err)"
 grep -q -i "directsound" err out && fail "no sound device: Windows words: $(cat err)"
 
+# ---- what is printed ----
+
+# controls_in FILE: true when FILE holds a control character other than the line
+# breaks, or a C1 control as UTF-8.
+controls_in() { LC_ALL=C grep -q $'[\x01-\x09\x0b-\x1f\x7f]\\|\xc2[\x80-\x9f]' "$1"; }
+
+# A tune whose title retitles the window, clears the screen and forges a line,
+# named with controls too: every line that shows them shows them escaped, in
+# playing, --info and the render's closing line; the accent stays.
+hostile=$'\e[2Jhostile\n.zsid'
+shown='\x1b[2Jhostile\x0a.zsid'
+printf 'zsid-csv,1\ntitle,"\e]0;owned\a\e[2J\nFrames: 999999"\ncomposer,"caf\xc3\xa9\r\x7f"\n' >hostile.csv
+printf 'copyright,\x9d 2026\nframe,cutoff\n0,1\n' >>hostile.csv
+"$build/zsid" pack hostile.csv -o "$hostile" || fail "cannot pack the hostile tune"
+escaped_strings=$(printf '%s\n' 'Title:     \x1b]0;owned\x07\x1b[2J\x0aFrames: 999999' \
+    'Composer:  café\x0d\x7f' 'Copyright: \x9d 2026')
+expect 0 "hostile strings, playing" env SDL_AUDIODRIVER=dummy "$play" --frames 5 "$hostile"
+want=$(printf '%s\n' "$escaped_strings" "Playing $shown (Ctrl+C stops)" \
+    "0:00 / 0:00 [####################] frame 0/1 loop 4/4")
+[[ $(cat out) == "$want" ]] || fail "hostile strings, playing: output is"$'\n'"$(cat -A out)"
+expect 0 "hostile strings, --info" "$play" --info "$hostile"
+controls_in out && fail "--info passed control characters: $(cat -A out)"
+grep -aqxF "File:       $shown" out && grep -aqxF 'Title:      \x1b]0;owned\x07\x1b[2J\x0aFrames: 999999' out ||
+    fail "--info: the name or the title is not escaped: $(cat -A out)"
+[[ $(grep -c '^Frames: ' out) == 1 ]] || fail "--info: a title forged a line: $(grep '^Frames' out)"
+expect 0 "hostile strings, --render" "$play" --render hostile.wav "$hostile"
+[[ $(cat out) == "$shown: 0:00 (1 frames) to hostile.wav, peak "* ]] && ! controls_in out ||
+    fail "--render: the closing line: $(cat -A out)"
+expect 1 "a missing file named with controls" env SDL_AUDIODRIVER=dummy "$play" $'\e]0;x\a.zsid'
+[[ $(cat err) == 'tarnwell-play: \x1b]0;x\x07.zsid: No such file or directory' ]] ||
+    fail "a missing file named with controls: $(cat -A err)"
+
+# Standard output that cannot be written, full or closed at the start: one line on
+# stderr and exit 1, in every mode that prints. A WAV on standard output tells its
+# own failure, once.
+for command in "--info tune.zsid" "--help" "--version" "--render lost.wav --force tune.zsid" "--frames 5 tune.zsid"; do
+    for target in "/dev/full|No space left on device" "-|Bad file descriptor"; do
+        # shellcheck disable=SC2086
+        if [[ ${target%%|*} == - ]]; then
+            SDL_AUDIODRIVER=dummy timeout 60 "$play" $command >&- 2>err
+        else
+            SDL_AUDIODRIVER=dummy timeout 60 "$play" $command >/dev/full 2>err
+        fi
+        status=$?
+        [[ $status == 1 && $(cat err) == "tarnwell-play: cannot write standard output: ${target#*|}" ]] ||
+            fail "$command, stdout ${target%%|*}: status $status, stderr: $(cat err)"
+    done
+done
+timeout 60 "$play" --render - --frames 5 tune.zsid >/dev/full 2>err
+status=$?
+[[ $status == 1 && $(cat err) == "tarnwell-play: cannot write to standard output: No space left on device" ]] ||
+    fail "--render - >/dev/full: status $status, stderr: $(cat err)"
+
 # ---- keys, on a pseudo-terminal ----
 
 # pty_start NAME COMMAND [DRIVER]: runs the bash command line COMMAND on a terminal

@@ -144,6 +144,49 @@ grep -aqx 'title: café' "$work/out" || fail "a UTF-8 title is not shown as it i
 grep -aqx 'composer: café €Ÿ' "$work/out" || fail "a Windows-1252 composer: $(grep composer "$work/out")"
 grep -aqx 'copyright: © 2026' "$work/out" || fail "a Latin-1 copyright: $(grep copyright "$work/out")"
 
+# Strings and file names that would drive a terminal are printed escaped: a title
+# that retitles the window, clears the screen and forges a line of its own, a
+# composer with a carriage return, a tab and DEL, a copyright with a C1 control as
+# UTF-8 and one as the Windows-1252 byte that stands for it. What is printable, the
+# accent here, stays; the tune's one frame stays its only "frames:" line.
+hostile=$work/$'\e[2Jhostile\n.zsid'
+printf 'zsid-csv,1\ntitle,"\e]0;owned\a\e[2J\nframes: 999999"\ncomposer,"caf\xc3\xa9\r\tx\x7f"\n' >"$work/hostile.csv"
+printf 'copyright,a\xc2\x9bb\nframe,cutoff\n0,1\n' >>"$work/hostile.csv"
+printf 'zsid-csv,1\ncopyright,\x9d 2026\nframe,cutoff\n0,1\n' >"$work/c1.csv"
+expect 0 "pack hostile strings" "$zsid" pack "$work/hostile.csv" -o "$hostile"
+expect 0 "pack a Windows-1252 C1 byte" "$zsid" pack "$work/c1.csv" -o "$work/c1.zsid"
+expect 0 "info hostile strings" "$zsid" info "$hostile" "$work/c1.zsid"
+LC_ALL=C grep -q $'[\x01-\x09\x0b-\x1f\x7f]\\|\xc2[\x80-\x9f]' "$work/out" &&
+    fail "info passed control characters: $(cat -A "$work/out")"
+for line in 'file: '"$work"'/\x1b[2Jhostile\x0a.zsid' 'title: \x1b]0;owned\x07\x1b[2J\x0aframes: 999999' \
+    'composer: café\x0d\x09x\x7f' 'copyright: a\x9bb' 'file: '"$work"'/c1.zsid' 'copyright: \x9d 2026'; do
+    grep -aqxF -- "$line" "$work/out" || fail "info: no line '$line' in:"$'\n'"$(cat -A "$work/out")"
+done
+[[ $(grep -c '^frames: ' "$work/out") == 2 && $(grep -c '^frames: 1$' "$work/out") == 2 ]] ||
+    fail "a title forged a line of info: $(grep '^frames' "$work/out")"
+expect 1 "a missing file named with controls" "$zsid" info "$work/"$'\e]0;x\a.zsid'
+err_has "zsid: $work/\x1b]0;x\x07.zsid: cannot open" "a missing file named with controls"
+
+# Standard output that cannot be written: one line saying so, exit 1, for a full
+# device and for one closed before the start; a tune written to "-" tells its own
+# failure, once.
+for command in "info $demo" "--version" "--help"; do
+    # shellcheck disable=SC2086
+    "$zsid" $command >/dev/full 2>"$work/err"
+    status=$?
+    [[ $status == 1 && $(cat "$work/err") == "zsid: cannot write standard output: No space left on device" ]] ||
+        fail "zsid $command >/dev/full: status $status: $(cat "$work/err")"
+    # shellcheck disable=SC2086
+    "$zsid" $command >&- 2>"$work/err"
+    status=$?
+    [[ $status == 1 && $(cat "$work/err") == "zsid: cannot write standard output: Bad file descriptor" ]] ||
+        fail "zsid $command >&-: status $status: $(cat "$work/err")"
+done
+"$zsid" unpack "$demo" -o - >/dev/full 2>"$work/err"
+status=$?
+[[ $status == 1 && $(cat "$work/err") == "zsid: -: cannot write: No space left on device" ]] ||
+    fail "unpack -o - >/dev/full: status $status: $(cat "$work/err")"
+
 # "-" is standard input and output; the bytes are those of the files.
 expect 0 "unpack to stdout" "$zsid" unpack - -o - <"$demo"
 cmp -s "$work/out" "$work/demo.csv" || fail "unpack - -o - differs from unpack to a file"
