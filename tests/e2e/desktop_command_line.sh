@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # What desktop users expect beyond the window: --help and --version print and end
-# with 0, an unknown option or a second file ends with 2; `tarnwell FILE` plays the
+# with 0 (1, and a line why, when standard output cannot take them), an unknown
+# option or a second file ends with 2; `tarnwell FILE` plays the
 # file at once; a file dropped on the window (through the X drag-and-drop protocol)
 # is chosen and played; the window has the installed icon (data/tarnwell.svg),
 # though run from the build tree; Ctrl+O opens the open dialog, Ctrl+Q quits with 0.
@@ -23,6 +24,21 @@ done <<'CASES'
 --bogus|2|unknown option '--bogus'
 a.zsid b.zsid|2|one tune at a time
 CASES
+
+# Help or version that cannot be written, to a full device or a closed standard
+# output: one line says so, exit 1.
+for args in --help --version; do
+    for target in "/dev/full|No space left on device" "-|Bad file descriptor"; do
+        if [[ ${target%%|*} == - ]]; then
+            error=$("$tarnwell" "$args" 2>&1 >&-)
+        else
+            error=$("$tarnwell" "$args" 2>&1 >/dev/full)
+        fi
+        got=$?
+        [[ $got == 1 && $error == "tarnwell: cannot write standard output: ${target#*|}" ]] ||
+            fail "tarnwell $args, stdout ${target%%|*}: exit status $got: $error"
+    done
+done
 
 tune_make "$work/first.csv" "$work/first.zsid" 1500
 sed 's/^title,.*/title,"The Dropped One"/' "$work/first.csv" >"$work/second.csv"
