@@ -4,7 +4,7 @@
 # terminal is. The console layer's unit tests (ConsoleWin32.*), which skip
 # themselves without a console, must run and pass here; and Ctrl+C typed during a
 # long render ends tarnwell-play.exe with STATUS_CONTROL_C_EXIT and leaves neither
-# the output nor its temporary file.
+# the output nor its temporary file; a tune's strings reach the console escaped.
 # usage: windows_console.sh BUILD_WINDOWS SOURCE_DIR
 set -uo pipefail
 build=$(cd "$1" && pwd)
@@ -55,6 +55,21 @@ on_console_end render
   fail "render after Ctrl+C: $(cat "$work/render.status" 2>/dev/null), want status=58 (0xC000013A)"
 leftovers=$(ls -A "$work" | grep 'long\.wav')
 [ -z "$leftovers" ] || fail "render after Ctrl+C left: $leftovers"
+
+# A tune whose title would retitle the console, clear it and forge a line: on the
+# console both programs show it escaped, as on Linux.
+printf 'zsid-csv,1\ntitle,"\e]0;owned\a\e[2J\nframes: 999999"\nframe,cutoff\n0,1\n' >"$work/hostile.csv"
+wine "$build/zsid.exe" pack "$work/hostile.csv" -o "$work/hostile.zsid" >/dev/null 2>&1 ||
+  fail "zsid.exe pack: cannot make the hostile tune"
+on_console info "wine '$build/tarnwell-play.exe' --info '$work/hostile.zsid'; wine '$build/zsid.exe' info '$work/hostile.zsid'"
+on_console_end info
+# Wine draws the console with sequences of its own: it hides and shows the cursor
+# around each character and moves over blanks.
+screen=$(perl -pe 's/\e\[\?25[lh]|\e\[K|\r//g; s/\e\[(\d*)C/" " x ($1 || 1)/ge' "$work/info.screen")
+for line in 'Title:      \x1b]0;owned\x07\x1b[2J\x0aframes: 999999' 'title: \x1b]0;owned\x07\x1b[2J\x0aframes: 999999'; do
+  grep -qF -- "$line" <<<"$screen" || fail "console: no line '$line' in: $(cat -A <<<"$screen")"
+done
+grep -q $'[\a\e]' <<<"$screen" && fail "console: a control reached the console: $(cat -A <<<"$screen")"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "windows_console: all passed"
