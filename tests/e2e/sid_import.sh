@@ -3,7 +3,9 @@
 # output names beside the input, -o and -d, subtunes; an existing output kept
 # without --force; lengths from a Songlengths file and a damaged one refused;
 # refusals with their reason and nothing left behind; a parallel batch with its
-# summary and exit status; the progress line on a terminal; usage errors.
+# summary and exit status; the progress line on a terminal; a header and a file
+# name with control characters, shown escaped by the import, zsid info and the
+# player; the import's lines lost on a full or closed standard output; usage errors.
 # usage: sid_import.sh BUILD_DIR SOURCE_DIR
 set -uo pipefail
 build=$(cd "$1" && pwd)
@@ -146,6 +148,11 @@ out_has 'composer: Tarnwell\x0d\x9d' "hostile header: the author escaped"
 out_has "File:       $work/hostile/$shown.sid" "hostile header: --info names the file escaped"
 out_has 'Title:      \x1b]0;owned\x07\x1b[2J\x0aframes: 999999' "hostile header: --info shows the title escaped"
 controls_in "$work/out" && fail "hostile header: --info passed control characters: $(cat -A "$work/out")"
+SDL_AUDIODRIVER=dummy "$build/tarnwell-play" --seconds 1 "$hostile" >"$work/out" 2>"$work/err" ||
+    fail "hostile header: playing: $(cat "$work/err")"
+out_has "Importing $work/hostile/$shown.sid: song 1, 0:01" "hostile header: the player's import line"
+out_has 'Title:     \x1b]0;owned\x07\x1b[2J\x0aframes: 999999' "hostile header: the player shows the title escaped"
+controls_in "$work/out" && fail "hostile header: the player passed control characters: $(cat -A "$work/out")"
 
 # The import's lines lost on a full or closed standard output: said on stderr
 # after the summary, exit 1; the tunes are written whole all the same.

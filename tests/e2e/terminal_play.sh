@@ -3,8 +3,11 @@
 # against the offline render with the same options: one pass by default, --loops
 # with --fade, --start with --seconds and --gain, and the clip count of --gain.
 # -q. Failures: one line each with the file and the reason, before any sound
-# device is opened (so a machine without sound gives exit 1 for bad files). Then the keys on a terminal of its own (script(1) gives the player a
-# pseudo-terminal and passes our bytes to it): pause, the seek keys with exact
+# device is opened (so a machine without sound gives exit 1 for bad files). A
+# tune's strings and file names with control characters shown escaped; standard
+# output full or closed reported in every mode. Then the keys on a terminal of
+# its own (script(1) gives the player a pseudo-terminal and passes our bytes to
+# it): pause, the seek keys with exact
 # positions, seek keys that arrive together making one seek, a seek proven in the
 # captured sound, n, p, h, ?, q, Ctrl+C with exit 130 that stops a shell loop,
 # SIGTERM with 143, and the terminal's settings back every time; a SIGHUP that
