@@ -13,6 +13,7 @@
 #include "platform/message_box.h"
 #include "platform/standard_output.h"
 #include "resources/skin.h"
+#include "tune/tune_text.h"
 
 #include <glib-unix.h>
 #include <gtk/gtk.h>
@@ -185,11 +186,12 @@ Options options_file(int argc, char** argv, std::string* file)
         if (!options_end && !std::strcmp(arg, "--")) {
             options_end = true;
         } else if (!options_end && arg[0] == '-' && arg[1] != '\0') {
-            std::fprintf(stderr, "tarnwell: unknown option '%s'\nTry 'tarnwell --help'.\n", arg);
+            std::fprintf(stderr, "tarnwell: unknown option '%s'\nTry 'tarnwell --help'.\n",
+                         tune_text_to_terminal(arg).c_str());
             return Options::WRONG;
         } else if (!file->empty()) {
             std::fprintf(stderr, "tarnwell: one tune at a time: '%s' is one too many\nTry 'tarnwell --help'.\n",
-                         arg);
+                         tune_text_to_terminal(arg).c_str());
             return Options::WRONG;
         } else {
             *file = arg;

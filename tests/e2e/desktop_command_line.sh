@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # What desktop users expect beyond the window: --help and --version print and end
 # with 0 (1, and a line why, when standard output cannot take them), an unknown
-# option or a second file ends with 2; `tarnwell FILE` plays the
+# option or a second file ends with 2 (a name quoted with its controls escaped); `tarnwell FILE` plays the
 # file at once; a file dropped on the window (through the X drag-and-drop protocol)
 # is chosen and played; the window has the installed icon (data/tarnwell.svg),
 # though run from the build tree; Ctrl+O opens the open dialog, Ctrl+Q quits with 0.
@@ -24,6 +24,10 @@ done <<'CASES'
 --bogus|2|unknown option '--bogus'
 a.zsid b.zsid|2|one tune at a time
 CASES
+
+# A file name is quoted with its control characters escaped.
+output=$("$tarnwell" a.zsid $'b\e[2J.zsid' 2>&1)
+[[ $output == *"'b\x1b[2J.zsid' is one too many"* ]] || fail "a name with controls: $(cat -A <<<"$output")"
 
 # Help or version that cannot be written, to a full device or a closed standard
 # output: one line says so, exit 1.
