@@ -45,6 +45,10 @@ TerminalSidLengths* terminal_sid_lengths_open(const char* path, std::string* why
 // Closes it; does nothing on nullptr.
 void terminal_sid_lengths_close(TerminalSidLengths* lengths);
 
+// The songs of the .sid file in bytes, from its header alone; false when the header
+// is refused (always in a build without the import).
+bool terminal_sid_songs(const uint8_t* bytes, size_t size, unsigned* songs);
+
 // Imports song request.song of the .sid file in bytes (a file that begins with
 // "PSID" or "RSID") into *zsid (a whole zsid
 // file); false with the reason in *why when the tune is refused.

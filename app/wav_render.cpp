@@ -1,11 +1,12 @@
 #include "app/wav_render.h"
 
-#include "app/file_publish.h"
 #include "app/terminal_tune.h"
 
 #include "engine/engine.h"
 #include "engine/tables.h"
 #include "platform/byte_order.h"
+#include "platform/file_output.h"
+#include "platform/file_target.h"
 #include "platform/files.h"
 #include "platform/standard_output.h"
 #include "tune/tune_text.h"
@@ -98,7 +99,7 @@ bool render_frames(SidEngine* engine, FILE* file, const PlaySpan& span, const Pl
     PlayShaper shaper;
     play_shaper_init(&shaper, length, total, count);
     std::vector<uint8_t> bytes(size_t(count) * 2);
-    Progress progress(file_publish_is_terminal(stderr));
+    Progress progress(file_is_terminal(stderr));
     for (int64_t frame = 0; ok && frame < total; ++frame) {
         int16_t* samples = engine_render_frame(engine);
         play_shaper_frame(&shaper, samples, count);
@@ -127,17 +128,20 @@ bool render_to_file(const PlayOptions& options, SidEngine* engine, const PlaySpa
 {
     const std::string shown = tune_text_to_terminal(out_path);
     const char* out = shown.c_str();
-    FILE* file = file_publish_begin(out_path);
-    if (!file) {
-        std::fprintf(stderr, "%s: cannot create a file next to %s: %s\n", PROGRAM, out, std::strerror(errno));
+    FileOutput output;
+    if (!file_output_begin(&output, out_path, options.force)) {
+        if (errno == EEXIST)
+            std::fprintf(stderr, "%s: %s already exists; use --force to replace it\n", PROGRAM, out);
+        else
+            std::fprintf(stderr, "%s: cannot create a file next to %s: %s\n", PROGRAM, out, std::strerror(errno));
         return false;
     }
-    if (!render_frames(engine, file, span, options.length, out, result)) {
+    if (!render_frames(engine, output.file, span, options.length, out, result)) {
         std::fprintf(stderr, "%s: cannot write %s: %s\n", PROGRAM, out, std::strerror(errno));
-        file_publish_abandon(file);
+        file_output_abandon(&output);
         return false;
     }
-    if (!file_publish_commit(file, out_path, options.force)) {
+    if (!file_output_commit(&output)) {
         if (errno == EEXIST)
             std::fprintf(stderr, "%s: %s already exists; use --force to replace it\n", PROGRAM, out);
         else
@@ -164,7 +168,7 @@ bool render_one(const PlayOptions& options, const std::string& tune_path, unsign
 {
     *tune_songs = 0;
     const std::string name = tune_text_to_terminal(tune_path); // as printed
-    if (options.render_out == "-" && file_publish_is_terminal(stdout)) {
+    if (options.render_out == "-" && file_is_terminal(stdout)) {
         std::fprintf(stderr, "%s: --render - writes a WAV to standard output, which is a terminal here\n",
                      PROGRAM);
         return false;
@@ -173,7 +177,7 @@ bool render_one(const PlayOptions& options, const std::string& tune_path, unsign
     // its name is checked; a zsid file's name is checked before it is read.
     const bool named_by_song = !options.out_dir.empty() && (options.all_subtunes || options.subtune);
     if (!named_by_song && options.render_out != "-" && !options.force &&
-        file_publish_exists(wav_render_out_path(options, tune_path))) {
+        file_output_taken(wav_render_out_path(options, tune_path))) {
         std::fprintf(stderr, "%s: %s already exists; use --force to replace it\n", PROGRAM,
                      tune_text_to_terminal(wav_render_out_path(options, tune_path)).c_str());
         return false;
@@ -190,7 +194,7 @@ bool render_one(const PlayOptions& options, const std::string& tune_path, unsign
     const bool to_stdout = out_path == "-";
     const std::string shown_out = tune_text_to_terminal(out_path);
     const char* out = shown_out.c_str();
-    if (named_by_song && !options.force && file_publish_exists(out_path)) {
+    if (named_by_song && !options.force && file_output_taken(out_path)) {
         std::fprintf(stderr, "%s: %s already exists; use --force to replace it\n", PROGRAM, out);
         terminal_tune_close(&tune);
         return false;
@@ -232,6 +236,87 @@ bool render_one(const PlayOptions& options, const std::string& tune_path, unsign
     return ok;
 }
 
+// ---- the outputs of a run, checked before anything is written ----
+
+// The songs of FILE when it is a .sid tune with a readable header, else 0: the
+// header alone, for the names of its songs' WAVs. At most 1 MiB is read (no .sid
+// is larger; the import refuses one that is).
+unsigned planned_songs(const std::string& tune_path)
+{
+    FILE* file = std::fopen(tune_path.c_str(), "rb");
+    if (!file)
+        return 0;
+    std::vector<uint8_t> bytes(4);
+    size_t got = std::fread(bytes.data(), 1, 4, file);
+    unsigned songs = 0;
+    if (got == 4 && (std::memcmp(bytes.data(), "PSID", 4) == 0 || std::memcmp(bytes.data(), "RSID", 4) == 0)) {
+        bytes.resize(size_t(1) << 20);
+        got += std::fread(bytes.data() + 4, 1, bytes.size() - 4, file);
+        if (!terminal_sid_songs(bytes.data(), got, &songs))
+            songs = 0;
+    }
+    std::fclose(file);
+    return songs;
+}
+
+// The WAVs the run will write for FILE: one, or one per song it names.
+std::vector<std::string> planned_paths(const PlayOptions& options, const std::string& tune_path)
+{
+    const bool named_by_song = !options.out_dir.empty() && (options.all_subtunes || options.subtune);
+    const unsigned songs = named_by_song ? planned_songs(tune_path) : 0;
+    std::vector<std::string> paths;
+    if (songs > 1 && options.all_subtunes) {
+        for (unsigned song = 1; song <= songs; ++song)
+            paths.push_back(wav_render_out_path(options, tune_path, song, songs));
+    } else if (songs > 1) {
+        if (options.subtune <= songs)
+            paths.push_back(wav_render_out_path(options, tune_path, options.subtune, songs));
+    } else {
+        paths.push_back(wav_render_out_path(options, tune_path));
+    }
+    return paths;
+}
+
+// Refuses, in one line, a run that would write over one of its own FILEs or write
+// two of them to one WAV (names the file system takes for one: links followed, on
+// Windows any letter case), before any WAV is written.
+bool outputs_check(const PlayOptions& options)
+{
+    if (options.render_out == "-")
+        return true;
+    std::vector<FileIdentity> inputs(options.files.size());
+    for (size_t i = 0; i < options.files.size(); ++i)
+        file_identity_of_path(options.files[i], &inputs[i]);
+    struct Planned {
+        size_t input;
+        std::string key;
+    };
+    std::vector<Planned> planned;
+    for (size_t i = 0; i < options.files.size(); ++i) {
+        for (const std::string& path : planned_paths(options, options.files[i])) {
+            FileTarget target;
+            if (!file_target_resolve(path, &target))
+                continue; // the render says why it cannot write there
+            for (size_t j = 0; j < inputs.size(); ++j)
+                if (file_identity_same(target.identity, inputs[j])) {
+                    std::fprintf(stderr, "%s: writing %s would replace the input %s\n", PROGRAM,
+                                 tune_text_to_terminal(path).c_str(), tune_text_to_terminal(options.files[j]).c_str());
+                    return false;
+                }
+            const std::string key = file_target_key(target);
+            for (const Planned& other : planned)
+                if (other.key == key) {
+                    std::fprintf(stderr, "%s: %s and %s would both be written to %s\n", PROGRAM,
+                                 tune_text_to_terminal(options.files[other.input]).c_str(),
+                                 tune_text_to_terminal(options.files[i]).c_str(), tune_text_to_terminal(path).c_str());
+                    return false;
+                }
+            planned.push_back(Planned{i, key});
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 std::string wav_render_out_path(const PlayOptions& options, const std::string& tune_path, unsigned song,
@@ -253,6 +338,8 @@ std::string wav_render_out_path(const PlayOptions& options, const std::string& t
 
 int wav_render_main(const PlayOptions& options)
 {
+    if (!outputs_check(options))
+        return WAV_RENDER_FAILED;
     tables_init();
     int status = WAV_RENDER_OK;
     for (const std::string& tune_path : options.files) {

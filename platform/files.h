@@ -1,29 +1,18 @@
 // The file operations whose calls differ between the operating systems: creating a
 // file that must not exist yet, flushing it to the disk, the atomic renames that
-// publish a finished file, and removing a file from a stop handler.
+// publish a finished file (platform/file_output.h), and removing a file from a stop
+// handler.
 //
 // Failures set errno (EEXIST, EACCES, ENOENT, ... or EIO for anything else), so
 // callers report them with strerror as they would any C library failure.
 #pragma once
 
 #include <cstdio>
-#include <string>
 
 // Creates path for writing, failing with EEXIST when it exists, with the
 // permissions a plain fopen would give it. Null on failure. The file can be
 // removed with file_remove_now while it is open.
 FILE* file_create_new(const char* path);
-
-// Creates a fresh file beside target (same folder, so that a rename onto target is
-// atomic) named target.<process>-<n>.part, and sets *temp_path to its name. Null on
-// failure.
-FILE* file_create_beside(const std::string& target, std::string* temp_path);
-
-// Writes size bytes to path through a file made by file_create_beside, moved onto
-// path in one step: with force replacing what is there, without it keeping an
-// existing path (false, errno EEXIST). On any failure the temporary file is gone
-// and errno tells why.
-bool file_write_beside(const std::string& path, const void* bytes, size_t size, bool force);
 
 // Flushes file's buffers and asks the system to put its data on the disk.
 bool file_sync(FILE* file);

@@ -16,8 +16,11 @@ void interrupt_cleanup_begin(InterruptCleanup cleanup);
 void interrupt_cleanup_end();
 
 // Holds off the clean-up from interrupt_hold to interrupt_release: a stop that comes
-// in between is acted on at the release (POSIX: the signals are blocked; Windows:
-// the control thread waits). For the few calls that make a file and then record
-// that it exists, so that a stop between the two cannot leave the file behind.
+// in between is acted on at the last release (POSIX: the handler leaves it pending;
+// Windows: the control thread waits). For the few calls that make a file and then
+// record that it exists, so that a stop between the two cannot leave the file
+// behind. Any thread may hold, several at once; a hold that begins once a stop is
+// under way never returns (the stop ends the process), so no file is made after
+// the clean-up has looked.
 void interrupt_hold();
 void interrupt_release();

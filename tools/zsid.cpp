@@ -4,11 +4,15 @@
 // Files are read through the loader from memory, so a file the player would refuse
 // is refused here with the loader's reason. "-" stands for standard input or output.
 // Output is written to a temporary file beside the target and moved into place only
-// when all of it has been written, so a refused input leaves nothing behind; an
-// existing file is replaced only with --force. File names and tune strings are
-// printed with their control characters escaped (tune_text.h), and output lost on
-// standard output is reported at the end.
+// when all of it has been written (platform/file_output.h), so a refused input, a
+// failed write or a stop leaves nothing behind; an existing file is replaced only
+// with --force, and never when it is the input itself. A device or a FIFO is
+// written in place. File names and tune strings are printed with their control
+// characters escaped (tune_text.h), and output lost on standard output is reported
+// at the end.
 #include "engine/engine.h"
+#include "platform/file_output.h"
+#include "platform/file_target.h"
 #include "platform/files.h"
 #include "platform/standard_output.h"
 #include "tune/tune_text.h"
@@ -22,7 +26,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -92,7 +95,7 @@ bool file_write(const std::string& path, const void* bytes, size_t size, bool fo
         }
         return ok;
     }
-    const bool ok = file_write_beside(path, bytes, size, force);
+    const bool ok = file_output_write(path, bytes, size, force);
     if (!ok)
         *why = errno == EEXIST ? "already exists; use --force to replace it"
                                : std::string("cannot write: ") + std::strerror(errno);
@@ -184,12 +187,22 @@ bool in_out_parse(int argc, char** argv, InOut* args, int* status)
     return true;
 }
 
-// Refuses at once an output that exists and may not be replaced, before any work.
+// Refuses at once an output that is the input itself (by identity: another name,
+// a link, standard input redirected from it), or that exists and may not be
+// replaced, before any work.
 bool out_free(const InOut& args)
 {
-    std::error_code error;
-    if (args.force || args.out == "-" ||
-        !std::filesystem::exists(std::filesystem::symlink_status(args.out, error)))
+    if (args.out == "-")
+        return true;
+    FileIdentity in;
+    FileIdentity out;
+    const bool in_known = args.in == "-" ? file_identity_of_stream(stdin, &in) : file_identity_of_path(args.in, &in);
+    if (in_known && file_identity_of_path(args.out, &out) && file_identity_same(in, out)) {
+        std::fprintf(stderr, "zsid: writing %s would replace the input %s\n", args.out.c_str(),
+                     args.in == "-" ? "(standard input)" : args.in.c_str());
+        return false;
+    }
+    if (args.force || !file_output_taken(args.out))
         return true;
     refuse(args.out, "already exists; use --force to replace it");
     return false;

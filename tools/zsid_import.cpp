@@ -1,7 +1,9 @@
 // zsid import IN.sid... : every tune (and subtune) through the importer, in
-// parallel, each written to a temporary file beside its target and renamed into
-// place only when whole. A refused tune leaves nothing behind; an existing target is
-// kept unless --force is given.
+// parallel, each written to a temporary file beside its target, made when its job
+// begins, and renamed into place only when whole (platform/file_output.h). A
+// refused tune, a failed write or a stop leaves nothing behind; an existing target
+// is kept unless --force is given. A run whose outputs would replace one of its
+// inputs, or in which two jobs would write one file, is refused before any job.
 //
 // Threads: the main thread reads the inputs, looks up lengths (the Songlengths
 // reader is not shared) and plans one job per tune and subtune; -j workers take jobs
@@ -15,6 +17,8 @@
 #include "import/sid_emulation.h"
 #include "import/sid_import.h"
 #include "import/songlengths.h"
+#include "platform/file_output.h"
+#include "platform/file_target.h"
 #include "platform/files.h"
 #include "tune/tune_text.h"
 #include "tune/zsid.h"
@@ -27,7 +31,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -186,15 +189,11 @@ bool file_read(const std::string& path, std::vector<uint8_t>* bytes, std::string
     return !failed && bytes->size() <= (1u << 20);
 }
 
-// Writes bytes to path through a temporary file beside it, moved into place in one
-// step; without force an existing path is kept, with force it is replaced.
-bool file_write(const std::string& path, const std::vector<uint8_t>& bytes, bool force, std::string* why)
+// The reason a write of path failed with errno.
+std::string write_failure(const std::string& path)
 {
-    const bool ok = file_write_beside(path, bytes.data(), bytes.size(), force);
-    if (!ok)
-        *why = errno == EEXIST ? path + " exists (--force replaces it)"
-                               : std::string("cannot write ") + path + ": " + std::strerror(errno);
-    return ok;
+    return errno == EEXIST ? path + " exists (--force replaces it)"
+                           : std::string("cannot write ") + path + ": " + std::strerror(errno);
 }
 
 std::string path_stem(const std::string& path)
@@ -260,9 +259,15 @@ void job_run(Job* job, const std::vector<std::vector<uint8_t>>& inputs, bool for
     options.progress = [job](double share) { job->permille.store(int(share * 1000)); };
     SidImport im;
     std::string why;
-    bool ok = sid_import(bytes.data(), bytes.size(), options, &im);
+    // The temporary file first: a target that cannot be written costs no import.
+    FileOutput output;
+    bool ok = file_output_begin(&output, job->out, force);
     if (!ok)
+        why = write_failure(job->out);
+    if (ok && !sid_import(bytes.data(), bytes.size(), options, &im)) {
+        ok = false;
         why = im.error;
+    }
     std::vector<uint8_t> file;
     if (ok) {
         file = zsid_file_build(zsid_image_build(im.tune));
@@ -278,8 +283,20 @@ void job_run(Job* job, const std::vector<std::vector<uint8_t>>& inputs, bool for
             why = std::string("the imported tune would not load: ") + zsid_result_text(result);
         }
     }
-    if (ok)
-        ok = file_write(job->out, file, force, &why);
+    if (ok) {
+        ok = std::fwrite(file.data(), 1, file.size(), output.file) == file.size();
+        if (ok) {
+            ok = file_output_commit(&output);
+        } else {
+            const int saved_errno = errno;
+            file_output_abandon(&output);
+            errno = saved_errno;
+        }
+        if (!ok)
+            why = write_failure(job->out);
+    } else {
+        file_output_abandon(&output);
+    }
     job->permille.store(1000);
     if (!ok) {
         report_line(report, stderr, "zsid import: " + job_title(*job) + ": " + shown(why));
@@ -308,6 +325,36 @@ void job_run(Job* job, const std::vector<std::vector<uint8_t>>& inputs, bool for
     std::lock_guard<std::mutex> hold(report->lock);
     report->converted += 1;
     report->warned += im.lost.empty() ? 0 : 1;
+}
+
+// Refuses, in one line, a run that would write over one of its inputs or write two
+// jobs to one file (names the file system takes for one: links followed).
+bool outputs_check(const Options& o, const std::vector<std::unique_ptr<Job>>& jobs)
+{
+    std::vector<FileIdentity> inputs(o.inputs.size());
+    for (size_t i = 0; i < o.inputs.size(); ++i)
+        file_identity_of_path(o.inputs[i], &inputs[i]);
+    std::vector<std::string> keys(jobs.size());
+    for (size_t j = 0; j < jobs.size(); ++j) {
+        const Job& job = *jobs[j];
+        FileTarget target;
+        if (!file_target_resolve(job.out, &target))
+            continue; // the job says why it cannot write there
+        for (size_t i = 0; i < inputs.size(); ++i)
+            if (file_identity_same(target.identity, inputs[i])) {
+                std::fprintf(stderr, "zsid import: writing %s would replace the input %s\n", shown(job.out).c_str(),
+                             shown(o.inputs[i]).c_str());
+                return false;
+            }
+        keys[j] = file_target_key(target);
+        for (size_t k = 0; k < j; ++k)
+            if (!keys[k].empty() && keys[k] == keys[j]) {
+                std::fprintf(stderr, "zsid import: %s and %s would both be written to %s\n",
+                             job_title(*jobs[k]).c_str(), job_title(job).c_str(), shown(job.out).c_str());
+                return false;
+            }
+    }
+    return true;
 }
 
 } // namespace
@@ -380,17 +427,25 @@ int zsid_import_main(int argc, char** argv)
             }
             if (job->seconds <= 0)
                 job->seconds = DEFAULT_SECONDS;
-            std::error_code unknown;
-            if (!o.force && std::filesystem::exists(job->out, unknown)) {
-                report_line(&report, stderr,
-                            "zsid import: " + job_title(*job) + ": " + shown(job->out) + " exists (--force replaces it)");
-                report.refused += 1;
-                continue;
-            }
             jobs.push_back(std::move(job));
         }
     }
     songlengths_close(db);
+    if (!outputs_check(o, jobs))
+        return EXIT_REFUSED;
+    if (!o.force) {
+        std::vector<std::unique_ptr<Job>> free_jobs;
+        for (std::unique_ptr<Job>& job : jobs) {
+            if (file_output_taken(job->out)) {
+                report_line(&report, stderr,
+                            "zsid import: " + job_title(*job) + ": " + shown(job->out) + " exists (--force replaces it)");
+                report.refused += 1;
+            } else {
+                free_jobs.push_back(std::move(job));
+            }
+        }
+        jobs = std::move(free_jobs);
+    }
 
     sid_emulation_prepare();
     unsigned workers = o.jobs ? o.jobs : std::max(1u, std::thread::hardware_concurrency());

@@ -27,6 +27,13 @@ void terminal_sid_lengths_close(TerminalSidLengths* lengths)
     delete lengths;
 }
 
+bool terminal_sid_songs(const uint8_t* bytes, size_t size, unsigned* songs)
+{
+    unsigned start_song = 0;
+    std::string why;
+    return sid_import_songs(bytes, size, songs, &start_song, &why);
+}
+
 bool terminal_sid_import(const uint8_t* bytes, size_t size, const TerminalSidRequest& request,
                          std::vector<uint8_t>* zsid, TerminalSidTune* tune, std::string* why)
 {

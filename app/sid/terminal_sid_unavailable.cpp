@@ -19,6 +19,11 @@ TerminalSidLengths* terminal_sid_lengths_open(const char*, std::string* why)
 
 void terminal_sid_lengths_close(TerminalSidLengths*) {}
 
+bool terminal_sid_songs(const uint8_t*, size_t, unsigned*)
+{
+    return false;
+}
+
 bool terminal_sid_import(const uint8_t*, size_t, const TerminalSidRequest&, std::vector<uint8_t>*,
                          TerminalSidTune* tune, std::string* why)
 {

@@ -5,15 +5,19 @@
 // A hold cannot simply block the signals: they are sent to the process, and a thread
 // that does not block them (a worker of zsid import) would take them. So the handler,
 // on whatever thread it runs, leaves a stop that comes during a hold pending, and the
-// release acts on it. The handler stores the signal and then looks at the hold; the
-// release clears the hold and then looks for a signal: one of the two always sees
-// the other's store (both are sequentially consistent), and if both act, the
-// clean-up runs twice, which removing a file allows, and the first raise ends the
-// process.
+// last release acts on it. Holds are counted, as several threads may hold at once.
+// The handler stores the signal and then looks at the count; a release lowers the
+// count and then looks for a signal; a hold raises the count and then looks for a
+// signal: each pair sees the other's store (all are sequentially consistent). So a
+// stop is acted on by the handler when nothing is held, else by the last release;
+// and a hold that finds a stop already stored makes no file: it releases (acting on
+// the stop if it was the last) and waits for the end. If two act, the clean-up runs
+// twice, which removing a file allows, and the first raise ends the process.
 #include "platform/interrupt.h"
 
 #include <atomic>
 #include <csignal>
+#include <unistd.h>
 
 namespace {
 
@@ -73,12 +77,18 @@ void interrupt_cleanup_end()
 
 void interrupt_hold()
 {
-    holding.store(1);
+    holding.fetch_add(1);
+    if (pending_signal.load() == 0)
+        return;
+    interrupt_release();
+    for (;;)
+        pause();
 }
 
 void interrupt_release()
 {
-    holding.store(0);
+    if (holding.fetch_sub(1) != 1)
+        return;
     const int signal_number = pending_signal.load();
     if (signal_number != 0)
         interrupt_act(signal_number);

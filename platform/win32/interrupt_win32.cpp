@@ -3,7 +3,8 @@
 // STATUS_CONTROL_C_EXIT, the status the system's own handler gives them; the other
 // events (the console closed, log-off, shutdown) are declined, and the system ends
 // the process as it would have. During a hold the handler's thread waits for the
-// release before it cleans up.
+// last release before it cleans up; it says first that a stop is under way, so a
+// hold begun after that makes no file and waits for the end.
 #include "platform/interrupt.h"
 
 #include <windows.h>
@@ -13,9 +14,11 @@ namespace {
 volatile InterruptCleanup installed_cleanup = nullptr;
 bool active = false;
 volatile LONG holding = 0;
+volatile LONG stopping = 0;
 
 BOOL WINAPI interrupt_console_handler(DWORD event)
 {
+    InterlockedExchange(&stopping, 1);
     while (InterlockedCompareExchange(&holding, 0, 0) != 0)
         Sleep(1);
     const InterruptCleanup cleanup = installed_cleanup;
@@ -32,6 +35,7 @@ void interrupt_cleanup_begin(InterruptCleanup cleanup)
 {
     interrupt_cleanup_end();
     installed_cleanup = cleanup;
+    InterlockedExchange(&stopping, 0);
     active = SetConsoleCtrlHandler(interrupt_console_handler, TRUE) != 0;
 }
 
@@ -45,10 +49,15 @@ void interrupt_cleanup_end()
 
 void interrupt_hold()
 {
-    InterlockedExchange(&holding, 1);
+    InterlockedIncrement(&holding);
+    if (InterlockedCompareExchange(&stopping, 0, 0) == 0)
+        return;
+    InterlockedDecrement(&holding);
+    for (;;)
+        Sleep(INFINITE);
 }
 
 void interrupt_release()
 {
-    InterlockedExchange(&holding, 0);
+    InterlockedDecrement(&holding);
 }
