@@ -81,27 +81,6 @@ bool file_read(const std::string& path, std::vector<uint8_t>* bytes, std::string
     return !failed;
 }
 
-// Writes bytes to path through a temporary file in the same folder, moved into
-// place in one step; without force an existing path is kept and EEXIST set. "-"
-// writes standard output.
-bool file_write(const std::string& path, const void* bytes, size_t size, bool force, std::string* why)
-{
-    if (path == "-") {
-        file_binary_mode(stdout);
-        const bool ok = std::fwrite(bytes, 1, size, stdout) == size && std::fflush(stdout) == 0;
-        if (!ok) {
-            *why = std::string("cannot write: ") + std::strerror(errno);
-            standard_output_failure_reported(); // the caller says so
-        }
-        return ok;
-    }
-    const bool ok = file_output_write(path, bytes, size, force);
-    if (!ok)
-        *why = errno == EEXIST ? "already exists; use --force to replace it"
-                               : std::string("cannot write: ") + std::strerror(errno);
-    return ok;
-}
-
 // True when raw holds the start of a zlib stream after its 4-byte image size: the
 // method nibble is deflate and the two header bytes are a multiple of 31.
 bool zlib_header_follows(const std::vector<uint8_t>& raw)
@@ -188,9 +167,8 @@ bool in_out_parse(int argc, char** argv, InOut* args, int* status)
 }
 
 // Refuses at once an output that is the input itself (by identity: another name,
-// a link, standard input redirected from it), or that exists and may not be
-// replaced, before any work.
-bool out_free(const InOut& args)
+// a link, standard input redirected from it), before any work.
+bool out_not_input(const InOut& args)
 {
     if (args.out == "-")
         return true;
@@ -198,14 +176,52 @@ bool out_free(const InOut& args)
     FileIdentity out;
     const bool in_known = args.in == "-" ? file_identity_of_stream(stdin, &in) : file_identity_of_path(args.in, &in);
     if (in_known && file_identity_of_path(args.out, &out) && file_identity_same(in, out)) {
-        std::fprintf(stderr, "zsid: writing %s would replace the input %s\n", args.out.c_str(),
-                     args.in == "-" ? "(standard input)" : args.in.c_str());
+        std::fprintf(stderr, "zsid: writing %s would replace the input %s\n", tune_text_to_terminal(args.out).c_str(),
+                     args.in == "-" ? "(standard input)" : tune_text_to_terminal(args.in).c_str());
         return false;
     }
-    if (args.force || !file_output_taken(args.out))
+    return true;
+}
+
+// The output of pack or unpack. A file is opened before the input is read (a
+// target that cannot be written costs no work, and a stop at any moment removes
+// the temporary file) and dropped, its temporary file removed, unless written;
+// standard output is written at the end.
+struct Output {
+    bool standard = false;
+    FileOutput file;
+    ~Output()
+    {
+        if (file.file)
+            file_output_abandon(&file);
+    }
+};
+
+bool output_open(const InOut& args, Output* out)
+{
+    out->standard = args.out == "-";
+    if (out->standard || file_output_begin(&out->file, args.out, args.force))
         return true;
-    refuse(args.out, "already exists; use --force to replace it");
+    refuse(args.out, errno == EEXIST ? "already exists; use --force to replace it"
+                                     : std::string("cannot write: ") + std::strerror(errno));
     return false;
+}
+
+// Writes bytes and publishes the file; false when that failed (and said why).
+bool output_write(const InOut& args, Output* out, const void* bytes, size_t size)
+{
+    bool ok = false;
+    if (out->standard) {
+        file_binary_mode(stdout);
+        ok = std::fwrite(bytes, 1, size, stdout) == size && std::fflush(stdout) == 0;
+        if (!ok)
+            standard_output_failure_reported(); // said below
+    } else if (std::fwrite(bytes, 1, size, out->file.file) == size) {
+        ok = file_output_commit(&out->file);
+    }
+    if (!ok)
+        refuse(args.out, std::string("cannot write: ") + std::strerror(errno));
+    return ok;
 }
 
 int command_pack(int argc, char** argv)
@@ -214,7 +230,8 @@ int command_pack(int argc, char** argv)
     int status = 0;
     if (!in_out_parse(argc, argv, &args, &status))
         return status;
-    if (!out_free(args))
+    Output out;
+    if (!out_not_input(args) || !output_open(args, &out))
         return EXIT_REFUSED;
     std::vector<uint8_t> text;
     std::string why;
@@ -234,9 +251,7 @@ int command_pack(int argc, char** argv)
     const int result = tune_open(file, &loaded);
     if (result != ZSID_OK)
         return refuse(args.in, std::string("the tune would not load: ") + zsid_result_text(result));
-    if (!file_write(args.out, file.data(), file.size(), args.force, &why))
-        return refuse(args.out, why);
-    return 0;
+    return output_write(args, &out, file.data(), file.size()) ? 0 : EXIT_REFUSED;
 }
 
 int command_unpack(int argc, char** argv)
@@ -245,7 +260,8 @@ int command_unpack(int argc, char** argv)
     int status = 0;
     if (!in_out_parse(argc, argv, &args, &status))
         return status;
-    if (!out_free(args))
+    Output out;
+    if (!out_not_input(args) || !output_open(args, &out))
         return EXIT_REFUSED;
     LoadedTune loaded;
     if (!tune_load(args.in, &loaded))
@@ -254,10 +270,7 @@ int command_unpack(int argc, char** argv)
     if (!zsid_image_read(loaded.engine->image, loaded.engine->image_size, &tune))
         return refuse(args.in, "the frame data overlaps the strings, which a register dump cannot express");
     const std::string text = zsid_csv_build(tune);
-    std::string why;
-    if (!file_write(args.out, text.data(), text.size(), args.force, &why))
-        return refuse(args.out, why);
-    return 0;
+    return output_write(args, &out, text.data(), text.size()) ? 0 : EXIT_REFUSED;
 }
 
 void info_print(const SidEngine* engine)

@@ -147,6 +147,70 @@ cmp -s a.wav keep.wav || fail "existing OUT was changed"
 expect 0 "--force" "$play" --render a.wav --frames 3 --force tune.zsid
 check_wav a.wav 3
 
+# What OUT names. A FIFO and a device are written in place, without --force and
+# without a temporary file (their kind kept); a link is followed, its target
+# written and the link kept, a dangling one's target made (relative to the link's
+# own folder).
+for force in "" --force; do
+    rm -f pipe.wav piped.wav
+    mkfifo pipe.wav
+    timeout 60 cat pipe.wav >piped.wav &
+    reader=$!
+    expect 0 "a FIFO as OUT ${force:-without --force}" "$play" --render pipe.wav --frames 200 $force tune.zsid
+    # The reader ends at the writer's close; it is stopped when nothing was written.
+    [[ $(cat "$work/err") == "" && -p pipe.wav ]] || kill "$reader" 2>/dev/null
+    wait "$reader"
+    [[ -p pipe.wav ]] || fail "a FIFO as OUT ${force:-without --force}: it is no longer a FIFO"
+    check_wav piped.wav 200
+done
+expect 0 "/dev/null as OUT" "$play" --render /dev/null --frames 20 tune.zsid
+[[ -c /dev/null ]] || fail "/dev/null is no longer a character device"
+mkdir links
+echo old >links/real.wav
+ln -s real.wav links/link.wav
+ln -s ../made.wav links/dangling.wav
+expect 1 "a link to a file, without --force" "$play" --render links/link.wav --frames 200 tune.zsid
+grep -q "links/link.wav already exists" err || fail "a link to a file: $(cat err)"
+expect 0 "a link to a file, --force" "$play" --render links/link.wav --frames 200 --force tune.zsid
+expect 0 "a dangling link" "$play" --render links/dangling.wav --frames 200 tune.zsid
+[[ -L links/link.wav && -L links/dangling.wav ]] || fail "a link was replaced: $(ls -l links)"
+check_wav links/real.wav 200
+check_wav made.wav 200
+[[ -z $(ls -A links | grep part) ]] || fail "a temporary file was left: $(ls -A links)"
+
+# OUT that is the FILE itself, by any name, is refused even with --force; two
+# FILEs that would give one WAV are refused, and neither is written. Each in one
+# line, exit 1, before anything is written.
+cp tune.zsid self.zsid
+ln -s self.zsid self-link.wav
+ln self.zsid self-hard.wav
+for out in self.zsid ./self.zsid self-link.wav self-hard.wav; do
+    expect 1 "OUT $out is the FILE" "$play" --render "$out" --force self.zsid
+    [[ $(cat err) == "tarnwell-play: writing $out would replace the input self.zsid" ]] ||
+        fail "OUT $out is the FILE: $(cat err)"
+    cmp -s self.zsid tune.zsid || fail "OUT $out is the FILE: the FILE was changed"
+done
+mkdir za zb clash
+cp tune.zsid za/x.zsid
+cp tune.zsid zb/x.zsid
+expect 1 "two FILEs to one WAV" "$play" --render -o clash --frames 3 za/x.zsid zb/x.zsid
+[[ $(cat err) == "tarnwell-play: za/x.zsid and zb/x.zsid would both be written to clash/x.wav" ]] ||
+    fail "two FILEs to one WAV: $(cat err)"
+mkdir clash-link
+ln -s x.wav clash-link/y.wav
+cp tune.zsid zb/y.zsid
+expect 1 "two FILEs to one WAV through a link" "$play" --render -o clash-link --frames 3 za/x.zsid zb/y.zsid
+[[ $(cat err) == "tarnwell-play: za/x.zsid and zb/y.zsid would both be written to clash-link/y.wav" ]] ||
+    fail "two FILEs to one WAV through a link: $(cat err)"
+[[ $(ls -A clash-link) == y.wav ]] || fail "a refused run wrote: $(ls -A clash-link)"
+# Song 2 of a .sid with three songs and a zsid named after it.
+"$build/tests/sid_fixture_write" "$work" >/dev/null || fail "sid_fixture_write"
+cp tune.zsid songs-2.zsid
+expect 1 "a song and a FILE to one WAV" "$play" --render -o clash --all-subtunes --seconds 0.1 songs.sid songs-2.zsid
+[[ $(cat err) == "tarnwell-play: songs.sid and songs-2.zsid would both be written to clash/songs-2.wav" ]] ||
+    fail "a song and a FILE to one WAV: $(cat err)"
+[[ -z $(ls -A clash) ]] || fail "a refused run wrote: $(ls -A clash)"
+
 # Tunes that do not load: one line, the file and the reason, no file.
 printf 'not a tune at all' >garbage.zsid
 expect 1 "garbage tune" "$play" --render e.wav garbage.zsid
@@ -188,9 +252,10 @@ expect 0 "--help" "$play" --help
 grep -q -- "--render OUT.wav" out || fail "--help: no usage on stdout"
 [[ ! -s err ]] || fail "--help wrote to stderr"
 
-# An interrupted render leaves nothing: neither OUT nor its temporary file.
+# An interrupted render (SIGINT, SIGTERM, SIGHUP) leaves nothing: neither OUT nor
+# its temporary file.
 set -m # background jobs of their own, which get SIGINT like a foreground program
-for signal in INT TERM; do
+for signal in INT TERM HUP; do
     mkdir "stop-$signal"
     "$play" --render "stop-$signal/long.wav" --frames 400000 tune.zsid 2>/dev/null &
     pid=$!

@@ -115,6 +115,74 @@ err_has "zsid import: warning: $tunes/resonant.sid: zsid cannot carry resonance"
 [[ $(grep -c 'warning' "$work/err") == 1 ]] || fail "one warning line per tune: $(cat "$work/err")"
 only_files "$work/batch" counter.zsid resonant.zsid songs.zsid
 
+# Outputs that would replace an input, or two jobs that would write one file:
+# the run refused in one line before any job, exit 1, nothing written.
+mkdir -p "$work/clash/a" "$work/clash/b" "$work/clash/out" "$work/clash/same"
+cp "$tunes/counter.sid" "$work/clash/a/t.sid"
+cp "$tunes/counter.sid" "$work/clash/b/t.sid"
+cp "$tunes/counter.sid" "$work/clash/same/t.sid"
+cp "$tunes/counter.sid" "$work/clash/same/t.psid"
+ln -s t.sid "$work/clash/same/link.zsid"
+for case in "-d $work/clash/out $work/clash/a/t.sid $work/clash/b/t.sid|$work/clash/a/t.sid and $work/clash/b/t.sid would both be written to $work/clash/out/t.zsid" \
+    "$work/clash/same/t.sid $work/clash/same/t.psid|$work/clash/same/t.sid and $work/clash/same/t.psid would both be written to $work/clash/same/t.zsid" \
+    "$work/clash/same/t.sid -o $work/clash/same/t.sid|writing $work/clash/same/t.sid would replace the input $work/clash/same/t.sid" \
+    "$work/clash/same/t.sid -o $work/clash/same/link.zsid|writing $work/clash/same/link.zsid would replace the input $work/clash/same/t.sid"; do
+    args=${case%%|*} line=${case#*|}
+    # shellcheck disable=SC2086
+    expect 1 "import $args" "$zsid" import $args --seconds 2 --force
+    [[ $(cat "$work/err") == "zsid import: $line" ]] || fail "import $args: $(cat "$work/err")"
+done
+only_files "$work/clash/out"
+only_files "$work/clash/same" t.sid t.psid link.zsid
+cmp -s "$work/clash/same/t.sid" "$tunes/counter.sid" || fail "a refused run changed its input"
+
+# Outputs that are no plain file: a FIFO written in place, a link followed.
+mkfifo "$work/pipe.zsid"
+timeout 60 cat "$work/pipe.zsid" >"$work/piped.zsid" &
+reader=$!
+expect 0 "import to a FIFO" "$zsid" import "$tunes/counter.sid" -o "$work/pipe.zsid" --seconds 2
+[[ -p $work/pipe.zsid ]] || { fail "import to a FIFO: it is no longer a FIFO"; kill "$reader"; }
+wait "$reader"
+[[ $(frames_of "$work/piped.zsid") -gt 0 ]] || fail "import to a FIFO: what came through is no tune"
+ln -s named.zsid "$work/link.zsid"
+expect 0 "import to a link" "$zsid" import "$tunes/counter.sid" -o "$work/link.zsid" --seconds 3 --force
+"$zsid" import "$tunes/counter.sid" -o "$work/plain.zsid" --seconds 3 >/dev/null 2>&1
+[[ -L $work/link.zsid ]] || fail "import to a link: the link was replaced"
+cmp -s "$work/named.zsid" "$work/plain.zsid" || fail "import to a link: its target is not the tune"
+
+# A stop (SIGINT, SIGTERM, SIGHUP) while three tunes are imported at once: each
+# job's temporary file is there from its start, and the stop removes them all.
+# The run is stopped (SIGSTOP) while its files are looked at, so the signal is
+# known to come while they are in flight.
+set -m # background jobs of their own, which get SIGINT like a foreground program
+for signal in INT TERM HUP; do
+    dir=$work/stop-$signal
+    mkdir -p "$dir"
+    for n in 1 2 3; do cp "$tunes/counter.sid" "$dir/c$n.sid"; done
+    "$zsid" import "$dir/c1.sid" "$dir/c2.sid" "$dir/c3.sid" --seconds 3600 -j 3 >/dev/null 2>&1 &
+    pid=$!
+    for _ in $(seq 1000); do
+        [[ $(compgen -G "$dir/.*.part" | wc -l) == 3 ]] && break
+        sleep 0.01
+    done
+    kill -s STOP "$pid"
+    parts=$(compgen -G "$dir/.*.part" | wc -l)
+    [[ $parts == 3 ]] || fail "SIG$signal: $parts temporary files in flight, want 3: $(ls -A "$dir")"
+    kill -s "$signal" "$pid"
+    kill -s CONT "$pid"
+    wait "$pid"
+    status=$?
+    # The first wait may tell of the SIGSTOP; the next of the end.
+    while ((status == 128 + $(kill -l STOP))); do
+        wait "$pid"
+        status=$?
+    done
+    want=$((128 + $(kill -l "$signal")))
+    [[ $status == "$want" ]] || fail "SIG$signal: exit status $status, want $want"
+    only_files "$dir" c1.sid c2.sid c3.sid
+done
+set +m
+
 # On a terminal the progress line names the tune, its number and its share done.
 mkdir -p "$work/tty"
 SHELL=/bin/bash script -q -e -c "'$zsid' import '$tunes/counter.sid' '$tunes/songs.sid' -d '$work/tty' --seconds 60 -j 1" \

@@ -212,6 +212,54 @@ for case in "unpack|$demo|demo.csv" "pack|$work/demo.csv|demo.zsid"; do
 done
 ls "$work" | grep -q 'XXXXXX\|exists\.' && fail "a temporary file was left behind: $(ls "$work")"
 
+# An output that is the input, by any name (and standard input redirected from
+# it): refused in one line even with --force, exit 1, the input kept.
+cp "$work/demo.csv" "$work/self.csv"
+cp "$demo" "$work/self.zsid"
+ln -sf self.csv "$work/self-link.csv"
+ln -f "$work/self.zsid" "$work/self-hard.zsid"
+for case in "pack|self.csv|self.csv" "pack|self.csv|self-link.csv" "pack|self.csv|./self.csv" \
+    "unpack|self.zsid|self-hard.zsid"; do
+    IFS='|' read -r command in out <<<"$case"
+    expect 1 "$command $in -o $out" "$zsid" "$command" "$work/$in" -o "$work/$out" --force
+    [[ $(cat "$work/err") == "zsid: writing $work/$out would replace the input $work/$in" ]] ||
+        fail "$command $in -o $out: $(cat "$work/err")"
+done
+expect 1 "pack - -o the file on standard input" "$zsid" pack - -o "$work/self.csv" --force <"$work/self.csv"
+err_has "would replace the input (standard input)" "pack from standard input onto it"
+cmp -s "$work/self.csv" "$work/demo.csv" || fail "a refused pack changed its input"
+cmp -s "$work/self.zsid" "$demo" || fail "a refused unpack changed its input"
+
+# Outputs that are no plain file: a FIFO and a device written in place, with and
+# without --force, and left as they were; a link followed, its target replaced
+# and the link kept; a dangling link's target made.
+for force in "" --force; do
+    rm -f "$work/pipe.csv"
+    mkfifo "$work/pipe.csv"
+    timeout 60 cat "$work/pipe.csv" >"$work/piped.csv" &
+    reader=$!
+    expect 0 "unpack to a FIFO ${force:-without --force}" "$zsid" unpack "$demo" -o "$work/pipe.csv" $force
+    # The reader ends at the writer's close; it is stopped when nothing was written.
+    [[ $(cat "$work/err") == "" && -p $work/pipe.csv ]] || kill "$reader" 2>/dev/null
+    wait "$reader"
+    [[ -p $work/pipe.csv ]] || fail "unpack to a FIFO ${force:-without --force}: it is no longer a FIFO"
+    cmp -s "$work/piped.csv" "$work/demo.csv" || fail "unpack to a FIFO ${force:-without --force}: not the CSV"
+done
+expect 0 "pack to /dev/null" "$zsid" pack "$work/demo.csv" -o /dev/null
+[[ -c /dev/null ]] || fail "/dev/null is no longer a character device"
+mkdir -p "$work/links"
+echo old >"$work/links/real.zsid"
+ln -sf real.zsid "$work/links/link.zsid"
+ln -sf ../made.zsid "$work/links/dangling.zsid"
+expect 1 "pack to a link, without --force" "$zsid" pack "$work/demo.csv" -o "$work/links/link.zsid"
+err_has "already exists; use --force to replace it" "pack to a link"
+expect 0 "pack to a link, --force" "$zsid" pack "$work/demo.csv" -o "$work/links/link.zsid" --force
+expect 0 "pack to a dangling link" "$zsid" pack "$work/demo.csv" -o "$work/links/dangling.zsid"
+[[ -L $work/links/link.zsid && -L $work/links/dangling.zsid ]] || fail "a link was replaced: $(ls -l "$work/links")"
+for packed in links/real.zsid made.zsid; do
+    "$dump" "$work/$packed" | cmp -s - "$work/demo.image" || fail "pack through a link: $packed is not the tune"
+done
+
 # Usage, version, and the man page naming what the program takes.
 expect 0 "--help" "$zsid" --help
 grep -q '^usage: zsid pack' "$work/out" || fail "--help prints no usage"
@@ -229,6 +277,35 @@ for args in "" "frob" "pack $csv" "pack -o $work/x.zsid" "pack $csv $csv -o $wor
     # shellcheck disable=SC2086
     expect 2 "usage: zsid $args" "$zsid" $args
     err_has "usage: zsid pack" "usage: zsid $args"
+done
+
+# A stop while the input is still being read (from a FIFO that holds back its end):
+# the output is open by then, and the stop removes its temporary file.
+set -m # background jobs of their own, which get SIGINT like a foreground program
+mkfifo "$work/feed"
+for case in "unpack|$demo" "pack|$work/demo.csv"; do
+    IFS='|' read -r command in <<<"$case"
+    for signal in INT TERM HUP; do
+        dir=$work/stop-$command-$signal
+        mkdir "$dir"
+        "$zsid" "$command" - -o "$dir/out" <"$work/feed" 2>/dev/null &
+        pid=$!
+        exec 4>"$work/feed"
+        head -c 1000 "$in" >&4
+        for _ in $(seq 1000); do
+            compgen -G "$dir/.out.*.part" >/dev/null && break
+            sleep 0.01
+        done
+        compgen -G "$dir/.out.*.part" >/dev/null || fail "$command SIG$signal: no temporary file while reading"
+        kill -s "$signal" "$pid"
+        wait "$pid"
+        status=$?
+        exec 4>&-
+        want=$((128 + $(kill -l "$signal")))
+        [[ $status == "$want" ]] || fail "$command SIG$signal: exit status $status, want $want"
+        leftovers=$(ls -A "$dir")
+        [[ -z $leftovers ]] || fail "$command SIG$signal left: $leftovers"
+    done
 done
 
 if ((failures)); then
