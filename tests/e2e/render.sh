@@ -193,7 +193,7 @@ done
 mkdir za zb clash
 cp tune.zsid za/x.zsid
 cp tune.zsid zb/x.zsid
-expect 1 "two FILEs to one WAV" "$play" --render -o clash --frames 3 za/x.zsid zb/x.zsid
+expect 1 "two FILEs to one WAV" "$play" --render -o clash --frames 3 --force za/x.zsid zb/x.zsid
 [[ $(cat err) == "tarnwell-play: za/x.zsid and zb/x.zsid would both be written to clash/x.wav" ]] ||
     fail "two FILEs to one WAV: $(cat err)"
 mkdir clash-link
