@@ -33,18 +33,24 @@ bool file_there(const char* path)
 
 // In a child: the clean-up installed, a hold, the file made, optionally a stop
 // before the flag says so, the flag, the release; then a normal exit (status 7).
-// Returns the child's wait status.
-int child_run(bool stop_inside_the_hold)
+// With outer_hold, the whole inside a second hold (as another writer's would be),
+// and the stop comes after the inner release and before the flag, the outer
+// release last. Returns the child's wait status.
+int child_run(bool stop_inside_the_hold, bool outer_hold = false)
 {
     const pid_t child = fork();
     if (child == 0) {
         interrupt_cleanup_begin(made_remove);
+        if (outer_hold)
+            interrupt_hold();
         interrupt_hold();
         FILE* file = std::fopen(made_path, "w");
         if (!file)
             _exit(3);
         if (stop_inside_the_hold)
             raise(SIGTERM);
+        if (outer_hold)
+            interrupt_release();
         made = 1;
         interrupt_release();
         _exit(7);
@@ -70,6 +76,20 @@ TEST(Interrupt, AStopDuringAHoldCleansUpAtTheRelease)
     const int normal = child_run(false);
     EXPECT_TRUE(WIFEXITED(normal) && WEXITSTATUS(normal) == 7) << "wait status " << normal;
     EXPECT_TRUE(file_there(made_path));
+
+    unlink(made_path);
+    rmdir(folder);
+}
+
+TEST(Interrupt, HoldsAreCountedAndTheLastReleaseActs)
+{
+    char folder[] = "/tmp/tarnwell-interrupt-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    std::snprintf(made_path, sizeof made_path, "%s/made", folder);
+
+    const int stopped = child_run(true, true);
+    EXPECT_TRUE(WIFSIGNALED(stopped) && WTERMSIG(stopped) == SIGTERM) << "wait status " << stopped;
+    EXPECT_FALSE(file_there(made_path)) << "the first of two releases acted before the file was recorded";
 
     unlink(made_path);
     rmdir(folder);
