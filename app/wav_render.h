@@ -10,8 +10,10 @@
 // one. Only --gain and --fade change a sample, after the engine has rendered it,
 // exactly as they do for the player. A file is written under a temporary name in
 // OUT's folder and renamed to OUT only when complete, so a failed or interrupted
-// render (SIGINT, SIGTERM, SIGHUP) leaves nothing behind; "-" writes to standard
-// output instead, never to a terminal. After each render a closing line names the
+// render (SIGINT, SIGTERM, SIGHUP) leaves nothing behind; a link is followed, a
+// device or a FIFO written in place (platform/file_output.h); "-" writes to
+// standard output instead, never to a terminal. A run that would write over one of
+// its FILEs, or two of them to one WAV, is refused before anything is written. After each render a closing line names the
 // file, its length and its peak level, and the samples --gain clipped, if any (on
 // standard error when the WAV goes to standard output). Main thread only.
 #pragma once
@@ -23,7 +25,7 @@
 // Exit statuses of the command.
 enum WavRenderStatus : int {
     WAV_RENDER_OK = 0,
-    WAV_RENDER_FAILED = 1, // an OUT exists, a tune does not load, or writing failed
+    WAV_RENDER_FAILED = 1, // an OUT exists or is a FILE, two FILEs share one, a tune does not load, or writing failed
 };
 
 // The WAV file for tune_path under options: OUT, or DIR/NAME.wav for a tune
