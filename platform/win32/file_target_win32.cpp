@@ -60,6 +60,20 @@ std::string name_folded(std::string name)
     return folded;
 }
 
+// The name the system opened for handle, links followed ("\\?\C:\..." made
+// "C:\..."); empty when it gives none.
+std::string handle_final_path(HANDLE handle)
+{
+    char path[32768];
+    const DWORD length = GetFinalPathNameByHandleA(handle, path, sizeof path, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length == 0 || length >= sizeof path)
+        return std::string();
+    std::string name(path, length);
+    if (name.size() > 6 && name.compare(0, 4, "\\\\?\\") == 0 && name[5] == ':')
+        name.erase(0, 4);
+    return name;
+}
+
 } // namespace
 
 bool file_target_resolve(const std::string& path, FileTarget* target)
@@ -74,6 +88,12 @@ bool file_target_resolve(const std::string& path, FileTarget* target)
         return false;
     }
     handle_identity(handle, &target->kind, &target->identity);
+    // A link to a file (which the system followed in opening it): the file it names.
+    if (target->kind == FILE_KIND_REGULAR) {
+        const std::string final_path = handle_final_path(handle);
+        if (!final_path.empty())
+            target->path = final_path;
+    }
     CloseHandle(handle);
     return true;
 }

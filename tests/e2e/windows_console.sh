@@ -4,7 +4,8 @@
 # terminal is. The console layer's unit tests (ConsoleWin32.*), which skip
 # themselves without a console, must run and pass here; and Ctrl+C typed during a
 # long render ends tarnwell-play.exe with STATUS_CONTROL_C_EXIT and leaves neither
-# the output nor its temporary file; a tune's strings reach the console escaped.
+# the output nor its temporary file, as it does for zsid.exe unpack and pack; a
+# tune's strings reach the console escaped.
 # usage: windows_console.sh BUILD_WINDOWS SOURCE_DIR
 set -uo pipefail
 build=$(cd "$1" && pwd)
@@ -70,6 +71,32 @@ for line in 'Title:      \x1b]0;owned\x07\x1b[2J\x0aframes: 999999' 'title: \x1b
   grep -qF -- "$line" <<<"$screen" || fail "console: no line '$line' in: $(cat -A <<<"$screen")"
 done
 grep -q $'[\a\e]' <<<"$screen" && fail "console: a control reached the console: $(cat -A <<<"$screen")"
+
+# Ctrl+C while zsid unpack and pack read standard input (a FIFO that holds back the
+# rest): the output is open by then, and the stop removes its temporary file.
+wine "$build/zsid.exe" unpack "$source_dir/examples/demo.zsid" -o "$work/demo.csv" </dev/null >/dev/null 2>&1 ||
+  fail "zsid unpack of the demo"
+mkfifo "$work/feed"
+for case in "unpack|$source_dir/examples/demo.zsid" "pack|$work/demo.csv"; do
+  command=${case%%|*} in=${case#*|}
+  on_console "zsid-$command" "wine '$build/zsid.exe' $command - -o '$work/stop.out' <'$work/feed' 2>/dev/null; \
+    echo \"status=\$?\" >'$work/zsid.status'"
+  exec 4>"$work/feed"
+  head -c 1000 "$in" >&4
+  for _ in $(seq 200); do
+    ls "$work"/.stop.out.*.part >/dev/null 2>&1 && break
+    sleep 0.05
+  done
+  ls "$work"/.stop.out.*.part >/dev/null 2>&1 || fail "zsid $command: no temporary file while reading"
+  printf '\003' >&3
+  on_console_end "zsid $command"
+  exec 4>&-
+  [ "$(cat "$work/zsid.status" 2>/dev/null)" = "status=58" ] ||
+    fail "zsid $command after Ctrl+C: $(cat "$work/zsid.status" 2>/dev/null), want status=58 (0xC000013A)"
+  leftovers=$(ls -A "$work" | grep 'stop\.out')
+  [ -z "$leftovers" ] || fail "zsid $command after Ctrl+C left: $leftovers"
+  rm -f "$work/zsid.status"
+done
 
 [ "$failures" -eq 0 ] || exit 1
 echo "windows_console: all passed"

@@ -3,7 +3,8 @@
 # tarnwell-play.exe --render of every example tune, and of a faded excerpt, byte
 # for byte as the Linux tarnwell-play writes it; the render's file handling through
 # the Windows calls (standard output in binary mode, an existing file refused
-# without --force and kept, replaced with it, no temporary file left behind);
+# without --force and kept, replaced with it, no temporary file left behind; NUL
+# written in place, a link followed, the input and clashing outputs refused);
 # zsid.exe's info, unpack and pack equal to the Linux zsid's, pack refusing an
 # existing file without --force and replacing it with it, import saying it is not
 # in this build; the terminal player's --info, its refusals and its exit when no
@@ -12,7 +13,7 @@
 set -uo pipefail
 build=$(cd "$1" && pwd)
 source_dir=$(cd "$2" && pwd)
-host=$3
+host=$(cd "$3" && pwd)
 work=$(mktemp -d /tmp/tarnwell-windows-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -74,6 +75,39 @@ win 1 "render into a missing folder" tarnwell-play --render "$work/none/out.wav"
 err_has "cannot create a file next to" "render into a missing folder"
 leftovers=$(ls -A "$work" | grep '\.part$')
 [ -z "$leftovers" ] || fail "temporary files left behind: $leftovers"
+
+# What OUT names: the device NUL written in place without --force (no file made);
+# a link followed, the file it names written and the link kept; an output that is
+# the input under another letter case, and two FILEs whose WAVs differ only in
+# case, refused in one line before anything is written.
+names=$work/names
+mkdir -p "$names/za" "$names/zb" "$names/out"
+cd "$names"
+win 0 "render to NUL" tarnwell-play --render NUL --seconds 1 "$demo"
+win 0 "zsid unpack to NUL" zsid unpack "$demo" -o nul
+echo old >"$names/real.wav"
+ln -s real.wav "$names/link.wav"
+win 0 "render to a link" tarnwell-play --render "$names/link.wav" --force "$demo"
+[ -L "$names/link.wav" ] || fail "render to a link: the link was replaced"
+same "$work/demo-linux.wav" "$names/real.wav" "render to a link"
+cp "$demo" "$names/self.zsid"
+win 1 "render onto its FILE" tarnwell-play --render "$names/SELF.ZSID" --force "$names/self.zsid"
+[ "$(cat "$work/err")" = "tarnwell-play: writing $names/SELF.ZSID would replace the input $names/self.zsid" ] ||
+  fail "render onto its FILE: $(cat "$work/err")"
+"$host/zsid" unpack "$demo" -o "$names/self.csv"
+cp "$names/self.csv" "$names/kept.csv"
+win 1 "zsid pack onto its input" zsid pack "$names/self.csv" -o "$names/Self.CSV" --force
+[ "$(cat "$work/err")" = "zsid: writing $names/Self.CSV would replace the input $names/self.csv" ] ||
+  fail "zsid pack onto its input: $(cat "$work/err")"
+same "$names/kept.csv" "$names/self.csv" "zsid pack onto its input"
+cp "$demo" "$names/za/x.zsid"
+cp "$demo" "$names/zb/X.zsid"
+win 1 "two FILEs to one WAV" tarnwell-play --render -o "$names/out" --force "$names/za/x.zsid" "$names/zb/X.zsid"
+err_has "tarnwell-play: $names/za/x.zsid and $names/zb/X.zsid would both be written to $names/out" "two FILEs to one WAV"
+[ -z "$(ls -A "$names/out")" ] || fail "two FILEs to one WAV: written: $(ls -A "$names/out")"
+leftovers=$(ls -A "$names" | grep -i '^nul$\|\.part$')
+[ -z "$leftovers" ] || fail "left in $names: $leftovers"
+cd "$work"
 
 # zsid: info, unpack and pack as on Linux; pack onto an existing file refuses it and
 # keeps the file, and with --force replaces it.
