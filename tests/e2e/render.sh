@@ -4,7 +4,9 @@
 # (tests/e2e/render_reference.cpp), its lengths (--frames, --seconds, --loops) and
 # its start, its fade and its gain (computed here, independently, with awk), the
 # closing line, several tunes to a folder, a WAV to standard output, --info and
-# --version; then the command's refusals and its clean-up on SIGINT and SIGTERM.
+# --version; outputs that are FIFOs, devices or links, written in place or
+# followed; runs refused that would write over a FILE or write two to one WAV; then
+# the command's refusals and its clean-up on SIGINT, SIGTERM and SIGHUP.
 # usage: render.sh BUILD_DIR [SOURCE_DIR]
 set -uo pipefail
 build=$(cd "$1" && pwd)

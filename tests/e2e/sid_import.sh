@@ -3,9 +3,11 @@
 # output names beside the input, -o and -d, subtunes; an existing output kept
 # without --force; lengths from a Songlengths file and a damaged one refused;
 # refusals with their reason and nothing left behind; a parallel batch with its
-# summary and exit status; the progress line on a terminal; a header and a file
-# name with control characters, shown escaped by the import, zsid info and the
-# player; the import's lines lost on a full or closed standard output; usage errors.
+# summary and exit status; runs refused whose outputs clash or are inputs; a FIFO
+# and a link as the output; a stop during a parallel run removing every temporary
+# file; the progress line on a terminal; a header and a file name with control
+# characters, shown escaped by the import, zsid info and the player; the import's
+# lines lost on a full or closed standard output; usage errors.
 # usage: sid_import.sh BUILD_DIR SOURCE_DIR
 set -uo pipefail
 build=$(cd "$1" && pwd)

@@ -3,9 +3,10 @@
 # back byte for byte (images inflated by zlib alone, in zsid_image_dump); info prints
 # each example's header as read independently from its image; a CSV with a bad line
 # is refused with its line number and nothing is written; files the loader refuses
-# are refused with its reason; strings and file names with control characters are
-# shown escaped; standard output full or closed is reported; usage errors exit 2
-# and --help 0.
+# are refused with its reason; an output that is the input refused, FIFOs and
+# devices written in place, links followed; a stop while the input is read leaves
+# nothing; strings and file names with control characters are shown escaped;
+# standard output full or closed is reported; usage errors exit 2 and --help 0.
 # usage: zsid_tool.sh BUILD_DIR SOURCE_DIR
 set -uo pipefail
 build=$(cd "$1" && pwd)
