@@ -12,7 +12,8 @@ add_test(NAME windows_imports
 
 # windows_programs.sh: tarnwell-play.exe --render of every example byte for byte
 # as the Linux build renders it, its file handling (refusal, --force, nothing left
-# behind); zsid.exe against the Linux zsid; the terminal player without sound.
+# behind, NUL, links, the input and clashing outputs refused); zsid.exe against the
+# Linux zsid; the terminal player without sound.
 add_test(NAME windows_programs
   COMMAND bash ${WINDOWS_E2E}/windows_programs.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR} ${TARNWELL_HOST_BUILD})
 set_tests_properties(windows_imports windows_programs PROPERTIES LABELS e2e)
@@ -23,7 +24,7 @@ add_test(NAME windows_package
 set_tests_properties(windows_package PROPERTIES LABELS e2e)
 
 # windows_console.sh: the console layer's unit tests on a Wine console, and Ctrl+C
-# during a render.
+# during a render and during zsid pack and unpack.
 target_sources(tarnwell_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/windows/test_console_win32.cpp)
 add_test(NAME windows_console
   COMMAND bash ${WINDOWS_E2E}/windows_console.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
