@@ -132,6 +132,8 @@ bool render_to_file(const PlayOptions& options, SidEngine* engine, const PlaySpa
     if (!file_output_begin(&output, out_path, options.force)) {
         if (errno == EEXIST)
             std::fprintf(stderr, "%s: %s already exists; use --force to replace it\n", PROGRAM, out);
+        else if (output.in_place)
+            std::fprintf(stderr, "%s: cannot write %s: %s\n", PROGRAM, out, std::strerror(errno));
         else
             std::fprintf(stderr, "%s: cannot create a file next to %s: %s\n", PROGRAM, out, std::strerror(errno));
         return false;

@@ -143,6 +143,7 @@ bool file_output_begin(FileOutput* output, const std::string& path, bool force)
         return false;
     output->target = target.path;
     if (target.kind == FILE_KIND_SPECIAL) {
+        output->in_place = true;
         output->file = std::fopen(target.path.c_str(), "wb");
         return output->file != nullptr;
     }
@@ -169,7 +170,7 @@ bool file_output_begin(FileOutput* output, const std::string& path, bool force)
 
 bool file_output_commit(FileOutput* output)
 {
-    const bool in_place = output->slot < 0;
+    const bool in_place = output->in_place;
     // A device or a FIFO has nothing to put on a disk.
     bool ok = in_place ? std::fflush(output->file) == 0 : file_sync(output->file);
     int saved_errno = errno;

@@ -21,7 +21,8 @@ struct FileOutput {
     FILE* file = nullptr;
     std::string target; // the name written, links followed
     bool force = false;
-    int slot = -1;      // the temporary file's slot; -1: written in place
+    int slot = -1;      // the temporary file's slot; -1: none
+    bool in_place = false; // a device or a FIFO, written as it is (also when opening it failed)
 };
 
 // Opens output for path; false with errno set, and nothing made, when it cannot.

@@ -143,7 +143,9 @@ mkfifo "$work/pipe.zsid"
 timeout 60 cat "$work/pipe.zsid" >"$work/piped.zsid" &
 reader=$!
 expect 0 "import to a FIFO" "$zsid" import "$tunes/counter.sid" -o "$work/pipe.zsid" --seconds 2
-[[ -p $work/pipe.zsid ]] || { fail "import to a FIFO: it is no longer a FIFO"; kill "$reader"; }
+[[ -p $work/pipe.zsid ]] || fail "import to a FIFO: it is no longer a FIFO"
+# The reader ends at the writer's close; it is stopped when nothing was written.
+grep -q "converted 1," "$work/err" && [[ -p $work/pipe.zsid ]] || kill "$reader" 2>/dev/null
 wait "$reader"
 [[ $(frames_of "$work/piped.zsid") -gt 0 ]] || fail "import to a FIFO: what came through is no tune"
 ln -s named.zsid "$work/link.zsid"
