@@ -175,9 +175,20 @@ expect 1 "a link to a file, without --force" "$play" --render links/link.wav --f
 grep -q "links/link.wav already exists" err || fail "a link to a file: $(cat err)"
 expect 0 "a link to a file, --force" "$play" --render links/link.wav --frames 200 --force tune.zsid
 expect 0 "a dangling link" "$play" --render links/dangling.wav --frames 200 tune.zsid
-[[ -L links/link.wav && -L links/dangling.wav ]] || fail "a link was replaced: $(ls -l links)"
+# A chain of links, each read from its own folder; a loop of links refused.
+mkdir links/deeper
+ln -s deeper/next.wav links/chain.wav
+ln -s ../../chained.wav links/deeper/next.wav
+expect 0 "a chain of links" "$play" --render links/chain.wav --frames 200 tune.zsid
+ln -s loop-b.wav links/loop-a.wav
+ln -s loop-a.wav links/loop-b.wav
+expect 1 "a loop of links" "$play" --render links/loop-a.wav --frames 3 --force tune.zsid
+grep -q "links/loop-a.wav: Too many levels of symbolic links" err || fail "a loop of links: $(cat err)"
+[[ -L links/link.wav && -L links/dangling.wav && -L links/chain.wav && -L links/deeper/next.wav ]] ||
+    fail "a link was replaced: $(ls -lR links)"
 check_wav links/real.wav 200
 check_wav made.wav 200
+check_wav chained.wav 200
 [[ -z $(ls -A links | grep part) ]] || fail "a temporary file was left: $(ls -A links)"
 
 # OUT that is the FILE itself, by any name, is refused even with --force; two
