@@ -27,6 +27,7 @@
 #include "audio/sound_api.h"
 #include "engine/engine.h"
 #include "engine/tables.h"
+#include "platform/file_read.h"
 #include "platform/files.h"
 #include "tune/tune_text.h"
 
@@ -268,9 +269,17 @@ TuneEnd tune_play(Session* session, const char* path, unsigned song, unsigned* p
             std::printf("Importing %s: song %u, %s\n", name.c_str(), number, length);
             std::fflush(stdout);
         };
-    const bool opened = terminal_tune_open_song(&tune, path, request, &why);
+    // While the file is read (a FIFO waits for its writer, a pipe for its bytes) the
+    // signals are taken as they come: a quit gives the read up, Ctrl+Z stops the
+    // process and the read goes on once it is continued.
+    FileReadStops stops;
+    stops.stop = [](void* context) { return signals_take(static_cast<Session*>(context)); };
+    stops.context = session;
+    const bool opened = terminal_tune_open_song(&tune, path, request, &why, &stops);
     *songs = tune.songs;
     *played = opened ? tune.song : song == TERMINAL_SID_LAST_SONG ? tune.songs : song;
+    if (!opened && session->quit_signal)
+        return TUNE_QUIT;
     if (!opened) {
         std::fprintf(stderr, "%s: %s: %s\n", PROGRAM, name.c_str(), tune_text_to_terminal(why).c_str());
         return TUNE_FAILED;
@@ -317,7 +326,11 @@ int terminal_player_main(const PlayOptions& options)
         std::fprintf(stderr, "%s: cannot receive signals: %s\n", PROGRAM, std::strerror(errno));
         return TERMINAL_PLAYER_FAILED;
     }
-    session.keys_wanted = terminal_keys_available(STDIN_FILENO);
+    // A FILE of - is read from standard input, which then brings no keys.
+    bool tune_on_stdin = false;
+    for (const std::string& file : options.files)
+        tune_on_stdin = tune_on_stdin || file == "-";
+    session.keys_wanted = !tune_on_stdin && terminal_keys_available(STDIN_FILENO);
     keys_start(&session);
     tables_init();
 

@@ -2,6 +2,7 @@
 #include "app/terminal_tune.h"
 
 #include "engine/engine.h"
+#include "platform/file_read.h"
 #include "tune/zsid.h"
 
 #include <cerrno>
@@ -9,56 +10,25 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <system_error>
 #include <vector>
 
 namespace {
 
-// The whole file into a malloc'd buffer; false with the system's reason.
-bool file_read(const char* path, uint8_t** bytes_out, size_t* size_out, std::string* why)
+// The whole file into a malloc'd buffer, at most what a zsid tune can take (a .sid
+// is far smaller, and its header check refuses one too long); false with the
+// reason. stops: as file_read_bounded's.
+bool file_read(const char* path, const FileReadStops* stops, uint8_t** bytes_out, size_t* size_out,
+               std::string* why)
 {
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error)) {
-        *why = "is a directory";
-        return false;
-    }
-    errno = 0;
-    FILE* file = std::fopen(path, "rb");
-    if (!file) {
-        *why = std::strerror(errno ? errno : EIO);
-        return false;
-    }
-    size_t capacity = 1 << 16;
     size_t size = 0;
-    uint8_t* bytes = static_cast<uint8_t*>(std::malloc(capacity));
-    for (;;) {
-        if (!bytes) {
-            std::fclose(file);
-            *why = "out of memory";
-            return false;
-        }
-        size += std::fread(bytes + size, 1, capacity - size, file);
-        if (size < capacity)
-            break;
-        if (capacity >= (size_t(1) << 31)) {
-            std::free(bytes);
-            std::fclose(file);
-            *why = zsid_result_text(ZSID_FILE_TOO_LARGE);
-            return false;
-        }
-        capacity *= 2;
-        uint8_t* grown = static_cast<uint8_t*>(std::realloc(bytes, capacity));
-        if (!grown)
-            std::free(bytes);
-        bytes = grown;
-    }
-    const bool failed = std::ferror(file) != 0;
-    const int read_errno = errno;
-    std::fclose(file);
-    if (failed) {
-        std::free(bytes);
-        *why = std::strerror(read_errno ? read_errno : EIO);
-        return false;
+    uint8_t* bytes = nullptr;
+    switch (file_read_bounded(path, zsid_file_max_bytes(), &bytes, &size, stops)) {
+    case FILE_READ_OK: break;
+    case FILE_READ_DIRECTORY: *why = "is a directory"; return false;
+    case FILE_READ_TOO_LARGE: *why = zsid_result_text(ZSID_FILE_TOO_LARGE); return false;
+    case FILE_READ_NO_MEMORY: *why = "out of memory"; return false;
+    case FILE_READ_STOPPED: *why = "stopped while reading"; return false;
+    default: *why = std::strerror(errno ? errno : EIO); return false;
     }
     if (size == 0) {
         std::free(bytes);
@@ -111,12 +81,12 @@ bool terminal_tune_open(TerminalTune* tune, const char* path, std::string* why)
 }
 
 bool terminal_tune_open_song(TerminalTune* tune, const char* path, const TerminalSidRequest& request,
-                             std::string* why)
+                             std::string* why, const FileReadStops* stops)
 {
     terminal_tune_close(tune);
     uint8_t* raw = nullptr;
     size_t raw_size = 0;
-    if (!file_read(path, &raw, &raw_size, why))
+    if (!file_read(path, stops, &raw, &raw_size, why))
         return false;
     TerminalSidTune sid;
     if (sid_magic(raw, raw_size) && !sid_replace(&raw, &raw_size, request, &sid, why)) {

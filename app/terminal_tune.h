@@ -3,7 +3,7 @@
 // bad file costs a file read, not a device opening.
 //
 // The checks, each with its own reason: the file exists and is a file, not a
-// folder; it can be opened and read (the system's own reason otherwise, such as
+// folder; it is not larger than a zsid tune can be; it can be opened and read (the system's own reason otherwise, such as
 // "Permission denied"); it is not empty; it is a zsid tune at all ("not a zsid
 // tune": too short for a size, a size no tune declares, no zlib stream, or an
 // image without the magic); and the loader accepts it (zsid_result_text says why
@@ -17,6 +17,8 @@
 // more than the loader takes.) A file named NAME.sid that is neither is "not a
 // .sid tune".
 //
+// PATH "-" is standard input.
+//
 // Main thread only.
 #pragma once
 
@@ -27,6 +29,7 @@
 #include <cstdint>
 #include <string>
 
+struct FileReadStops;
 struct SidEngine;
 
 struct TerminalTune {
@@ -45,8 +48,10 @@ struct TerminalTune {
 bool terminal_tune_open(TerminalTune* tune, const char* path, std::string* why);
 // The same, with the song and the length for a .sid tune (a zsid file ignores them).
 // On a refusal tune->songs still holds the songs of a .sid whose header was read.
+// stops, for a program that receives the console's stop requests, is passed on to
+// file_read_bounded: a read given up by it is refused too.
 bool terminal_tune_open_song(TerminalTune* tune, const char* path, const TerminalSidRequest& request,
-                             std::string* why);
+                             std::string* why, const FileReadStops* stops = nullptr);
 
 // Frees the engine and the bytes; does nothing on an empty record.
 void terminal_tune_close(TerminalTune* tune);

@@ -16,6 +16,10 @@
 #include <cstdint>
 #include <string>
 
+// The largest .sid file: the longer header (0x7C bytes), the two bytes of an
+// embedded load address, and 64 KiB of data loaded from address 0.
+constexpr size_t SID_FILE_MAX_BYTES = 0x7C + 2 + 0x10000;
+
 enum SidHeaderResult : int {
     SID_HEADER_OK = 0,
     SID_HEADER_NOT_SID,        // neither "PSID" nor "RSID"

@@ -1,40 +1,63 @@
-// Song length look-up through the emulation library's database reader.
+// Song lengths read by our own parser from the bytes read once (file_read.h), keyed
+// by the tune's MD5 as the emulation library computes it (the whole file's, as
+// Songlengths files since their "new" form use).
 #include "import/songlengths.h"
 
-#include <sidplayfp/SidDatabase.h>
+#include "platform/file_read.h"
+
 #include <sidplayfp/SidTune.h>
 
 #include <cctype>
-#include <cstdio>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
+#include <new>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 struct Songlengths {
-    SidDatabase database;
+    // MD5 in lower-case hex -> each song's length in milliseconds, song 1 first.
+    std::unordered_map<std::string, std::vector<int32_t>> lengths;
 };
 
 namespace {
 
+constexpr int64_t MAX_LENGTH_MS = INT32_MAX;
+
 // One length: minutes, a colon, two digits of seconds, optionally a dot and up to
-// three digits of milliseconds, optionally an attribute in parentheses.
-bool length_parse(const std::string& line, size_t* at)
+// three digits of a fraction of a second, optionally an attribute in parentheses.
+// *ms gets the length (at most MAX_LENGTH_MS).
+bool length_parse(const std::string& line, size_t* at, int32_t* ms)
 {
     size_t i = *at;
-    const size_t minutes = i;
-    while (i < line.size() && std::isdigit(static_cast<unsigned char>(line[i])))
+    const size_t minutes_at = i;
+    int64_t minutes = 0;
+    while (i < line.size() && std::isdigit(static_cast<unsigned char>(line[i]))) {
+        if (minutes <= MAX_LENGTH_MS)
+            minutes = minutes * 10 + (line[i] - '0');
         ++i;
-    if (i == minutes || i >= line.size() || line[i] != ':')
+    }
+    if (i == minutes_at || i >= line.size() || line[i] != ':')
         return false;
     ++i;
     if (i + 2 > line.size() || !std::isdigit(static_cast<unsigned char>(line[i])) ||
         !std::isdigit(static_cast<unsigned char>(line[i + 1])))
         return false;
+    const int64_t seconds = (line[i] - '0') * 10 + (line[i + 1] - '0');
     i += 2;
+    int64_t fraction_ms = 0;
     if (i < line.size() && line[i] == '.') {
-        const size_t ms = ++i;
-        while (i < line.size() && std::isdigit(static_cast<unsigned char>(line[i])) && i - ms < 3)
+        const size_t fraction = ++i;
+        int64_t scale = 100;
+        while (i < line.size() && std::isdigit(static_cast<unsigned char>(line[i])) && i - fraction < 3) {
+            fraction_ms += (line[i] - '0') * scale;
+            scale /= 10;
             ++i;
-        if (i == ms)
+        }
+        if (i == fraction)
             return false;
     }
     if (i < line.size() && line[i] == '(') {
@@ -44,30 +67,21 @@ bool length_parse(const std::string& line, size_t* at)
             return false;
         ++i;
     }
+    const int64_t total = minutes > MAX_LENGTH_MS ? MAX_LENGTH_MS : (minutes * 60 + seconds) * 1000 + fraction_ms;
+    *ms = int32_t(total > MAX_LENGTH_MS ? MAX_LENGTH_MS : total);
     *at = i;
     return true;
 }
 
-// Checks the database's form line by line: blank lines, comments (;), section
-// headers, and "md5=length length ...", one length per song. The library's reader
-// takes nearly anything; a damaged file must be refused with its line.
-bool database_check(const char* path, std::string* why)
+// Reads the database line by line: blank lines, comments (;), section headers, and
+// "md5=length length ...", one length per song. A damaged file is refused with its
+// line; of an MD5 given twice the first entry counts.
+bool database_parse(const uint8_t* bytes, size_t size, Songlengths* db, std::string* why)
 {
-    FILE* file = std::fopen(path, "rb");
-    if (!file) {
-        *why = "cannot open it";
-        return false;
-    }
-    std::string text;
-    char chunk[4096];
-    size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-        text.append(chunk, got);
-    std::fclose(file);
+    const std::string text(reinterpret_cast<const char*>(bytes), size);
     int number = 0;
     bool entries = false;
-    bool ok = true;
-    for (size_t start = 0; ok && start < text.size();) {
+    for (size_t start = 0; start < text.size();) {
         size_t end = text.find('\n', start);
         if (end == std::string::npos)
             end = text.size();
@@ -78,6 +92,7 @@ bool database_check(const char* path, std::string* why)
             line.pop_back();
         if (line.empty() || line[0] == ';')
             continue;
+        bool ok = true;
         if (line[0] == '[') {
             ok = line.back() == ']';
         } else {
@@ -85,45 +100,69 @@ bool database_check(const char* path, std::string* why)
             while (i < line.size() && std::isxdigit(static_cast<unsigned char>(line[i])))
                 ++i;
             ok = i == 32 && i < line.size() && line[i] == '=';
+            std::vector<int32_t> songs;
             for (++i; ok && i < line.size();) {
-                ok = length_parse(line, &i);
+                int32_t ms = 0;
+                ok = length_parse(line, &i, &ms);
+                songs.push_back(ms);
                 while (ok && i < line.size() && line[i] == ' ')
                     ++i;
             }
+            if (ok) {
+                std::string md5 = line.substr(0, 32);
+                for (char& c : md5)
+                    c = char(std::tolower(static_cast<unsigned char>(c)));
+                db->lengths.emplace(std::move(md5), std::move(songs));
+            }
             entries = true;
         }
-        if (!ok)
+        if (!ok) {
             *why = "line " + std::to_string(number) + " is neither an entry (md5=m:ss ...) nor a comment";
+            return false;
+        }
     }
-    if (ok && !entries) {
+    if (!entries) {
         *why = "it holds no entries";
-        ok = false;
+        return false;
     }
-    return ok;
+    return true;
 }
 
 } // namespace
 
 Songlengths* songlengths_open(const char* path, std::string* why)
 {
-    std::string problem;
-    if (!database_check(path, &problem)) {
-        *why = "damaged or unreadable Songlengths file: " + problem;
+    uint8_t* bytes = nullptr;
+    size_t size = 0;
+    const FileReadResult read = file_read_bounded(path, SONGLENGTHS_MAX_BYTES, &bytes, &size, nullptr);
+    if (read == FILE_READ_TOO_LARGE) {
+        *why = "the file is larger than " + std::to_string(SONGLENGTHS_MAX_BYTES) +
+               " bytes, the most a Songlengths file may be";
         return nullptr;
     }
-    try {
-        Songlengths* db = new Songlengths;
-        if (db->database.open(path))
-            return db;
-        const char* error = db->database.error();
-        *why = std::string("damaged or unreadable Songlengths file: ") + (error ? error : "cannot open");
-        delete db;
-    } catch (const std::exception& e) {
-        *why = std::string("damaged or unreadable Songlengths file: ") + e.what();
-    } catch (...) {
-        *why = "damaged or unreadable Songlengths file";
+    if (read != FILE_READ_OK) {
+        *why = std::string("damaged or unreadable Songlengths file: ") +
+               (read == FILE_READ_NO_MEMORY   ? "out of memory"
+                : read == FILE_READ_DIRECTORY ? "is a directory"
+                                              : std::strerror(errno));
+        return nullptr;
     }
-    return nullptr;
+    Songlengths* db = nullptr;
+    std::string problem;
+    try {
+        db = new Songlengths;
+        if (!database_parse(bytes, size, db, &problem)) {
+            *why = "damaged or unreadable Songlengths file: " + problem;
+            delete db;
+            db = nullptr;
+        }
+    } catch (const std::bad_alloc&) {
+        delete db;
+        db = nullptr;
+        *why = "damaged or unreadable Songlengths file: out of memory";
+    }
+    std::free(bytes);
+    return db;
 }
 
 void songlengths_close(Songlengths* db) { delete db; }
@@ -132,9 +171,16 @@ double songlengths_seconds(Songlengths* db, const uint8_t* bytes, size_t size, u
 {
     try {
         SidTune tune(bytes, uint_least32_t(size));
-        if (!tune.getStatus() || tune.selectSong(song) == 0)
+        if (!tune.getStatus())
             return 0;
-        const int_least32_t ms = db->database.lengthMs(tune);
+        const unsigned selected = tune.selectSong(song);
+        const char* md5 = tune.createMD5New();
+        if (selected == 0 || !md5)
+            return 0;
+        const auto entry = db->lengths.find(md5);
+        if (entry == db->lengths.end() || selected > entry->second.size())
+            return 0;
+        const int32_t ms = entry->second[selected - 1];
         return ms > 0 ? ms / 1000.0 : 0;
     } catch (...) {
         return 0;

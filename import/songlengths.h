@@ -1,5 +1,5 @@
 // Song lengths from a Songlengths database (the .md5 file that collections ship),
-// read by libsidplayfp's SidDatabase, keyed by the MD5 of the tune's data.
+// keyed by the MD5 of the whole .sid file.
 #pragma once
 
 #include <cstddef>
@@ -8,7 +8,13 @@
 
 struct Songlengths;
 
-// Opens the database; nullptr with why set when it cannot be read or parsed.
+// The largest database read: the biggest collections' files are a few megabytes.
+// A larger file is refused before it is read.
+constexpr size_t SONGLENGTHS_MAX_BYTES = size_t(64) << 20;
+
+// Reads the database whole (file_read_bounded; path "-": standard input); nullptr
+// with why set when it cannot be read or parsed, or is larger than
+// SONGLENGTHS_MAX_BYTES.
 Songlengths* songlengths_open(const char* path, std::string* why);
 
 void songlengths_close(Songlengths* db);

@@ -57,7 +57,8 @@ void console_stop_exit(int number);
 void console_suspend();
 
 // Waits up to timeout_ms (negative: without end) for a stop request and, when
-// key_fd is not negative, for keys from the console at key_fd (in raw mode).
+// key_fd is not negative, for keys from the console at key_fd (in raw mode). On
+// POSIX key_fd may be any descriptor: file_read.h waits so for a file's bytes.
 // Returns the CONSOLE_READY_* bits of what is ready (0: the time ran out), or -1
 // with errno set when waiting failed.
 int console_wait(int key_fd, int timeout_ms);

@@ -13,6 +13,8 @@
 #include "tune/tune_text.h"
 
 #include <cstdio>
+#include <exception>
+#include <new>
 #include <string>
 
 namespace {
@@ -61,8 +63,19 @@ int play_main(int argc, char** argv)
 
 } // namespace
 
+// Whatever escapes (out of memory, above all) ends the program with one line.
 int main(int argc, char** argv)
 {
     standard_output_begin();
-    return standard_output_end("tarnwell-play", play_main(argc, argv));
+    int status = TERMINAL_PLAYER_FAILED;
+    try {
+        status = play_main(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fputs("tarnwell-play: out of memory\n", stderr);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "tarnwell-play: %s\n", e.what());
+    } catch (...) {
+        std::fputs("tarnwell-play: failed\n", stderr);
+    }
+    return standard_output_end("tarnwell-play", status);
 }

@@ -12,6 +12,7 @@
 // at the end.
 #include "engine/engine.h"
 #include "platform/file_output.h"
+#include "platform/file_read.h"
 #include "platform/file_target.h"
 #include "platform/files.h"
 #include "platform/standard_output.h"
@@ -26,6 +27,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <filesystem>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -56,43 +60,48 @@ int refuse(const std::string& path, const std::string& why)
     return EXIT_REFUSED;
 }
 
-// Reads path whole; "-" reads standard input.
-bool file_read(const std::string& path, std::vector<uint8_t>* bytes, std::string* why)
+// A file read whole, malloc'd.
+struct InputFile {
+    uint8_t* bytes = nullptr;
+    size_t size = 0;
+    InputFile() = default;
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+    ~InputFile() { std::free(bytes); }
+};
+
+// Reads path whole, at most limit bytes (what is a larger file is named by what);
+// "-" reads standard input.
+bool file_read(const std::string& path, size_t limit, const char* what, InputFile* file, std::string* why)
 {
-    const bool standard = path == "-";
-    if (standard)
+    if (path == "-")
         file_binary_mode(stdin);
-    FILE* file = standard ? stdin : std::fopen(path.c_str(), "rb");
-    if (!file) {
-        *why = std::string("cannot open: ") + std::strerror(errno);
-        return false;
+    const FileReadResult result = file_read_bounded(path.c_str(), limit, &file->bytes, &file->size, nullptr);
+    switch (result) {
+    case FILE_READ_OK: return true;
+    case FILE_READ_CANNOT_OPEN: *why = std::string("cannot open: ") + std::strerror(errno); break;
+    case FILE_READ_DIRECTORY: *why = "cannot read: is a directory"; break;
+    case FILE_READ_TOO_LARGE:
+        *why = "the file is larger than " + std::to_string(limit) + " bytes, the most " + what + " can take";
+        break;
+    case FILE_READ_NO_MEMORY: *why = "out of memory"; break;
+    default: *why = std::string("cannot read: ") + std::strerror(errno); break;
     }
-    bytes->clear();
-    uint8_t chunk[65536];
-    size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-        bytes->insert(bytes->end(), chunk, chunk + got);
-    const bool failed = std::ferror(file);
-    const int error = errno;
-    if (!standard)
-        std::fclose(file);
-    if (failed)
-        *why = std::string("cannot read: ") + std::strerror(error);
-    return !failed;
+    return false;
 }
 
 // True when raw holds the start of a zlib stream after its 4-byte image size: the
 // method nibble is deflate and the two header bytes are a multiple of 31.
-bool zlib_header_follows(const std::vector<uint8_t>& raw)
+bool zlib_header_follows(const uint8_t* raw, size_t size)
 {
-    return raw.size() >= 6 && (raw[4] & 0x0F) == 8 && ((raw[4] << 8) | raw[5]) % 31 == 0;
+    return size >= 6 && (raw[4] & 0x0F) == 8 && ((raw[4] << 8) | raw[5]) % 31 == 0;
 }
 
 // Whether a refused file is no zsid tune at all, rather than a damaged one: it is
 // too short to be one, its image is not "ZSID", or no zlib stream follows the size.
-bool not_a_tune(int result, const std::vector<uint8_t>& raw)
+bool not_a_tune(int result, const uint8_t* raw, size_t size)
 {
-    return result == ZSID_TOO_SHORT || result == ZSID_BAD_MAGIC || !zlib_header_follows(raw);
+    return result == ZSID_TOO_SHORT || result == ZSID_BAD_MAGIC || !zlib_header_follows(raw, size);
 }
 
 // A zsid file loaded into an engine, as the player would load it.
@@ -102,28 +111,28 @@ struct LoadedTune {
 };
 
 // Loads bytes into loaded; returns the loader's result.
-int tune_open(const std::vector<uint8_t>& raw, LoadedTune* loaded)
+int tune_open(const uint8_t* raw, size_t size, LoadedTune* loaded)
 {
     loaded->engine = engine_alloc();
     if (!loaded->engine)
         return ZSID_NO_MEMORY;
     int frame_count = 0;
     int samples_per_frame = 0;
-    return zsid_open(loaded->engine, raw.data(), raw.size(), &frame_count, &samples_per_frame);
+    return zsid_open(loaded->engine, raw, size, &frame_count, &samples_per_frame);
 }
 
 bool tune_load(const std::string& path, LoadedTune* loaded)
 {
-    std::vector<uint8_t> raw;
+    InputFile raw;
     std::string why;
-    if (!file_read(path, &raw, &why))
+    if (!file_read(path, zsid_file_max_bytes(), "a zsid tune", &raw, &why))
         return refuse(path, why), false;
-    if (raw.empty())
+    if (raw.size == 0)
         return refuse(path, "not a zsid tune: the file is empty"), false;
-    const int result = tune_open(raw, loaded);
+    const int result = tune_open(raw.bytes, raw.size, loaded);
     if (result == ZSID_OK)
         return true;
-    if (not_a_tune(result, raw))
+    if (not_a_tune(result, raw.bytes, raw.size))
         return refuse(path, std::string("not a zsid tune: ") + zsid_result_text(result)), false;
     return refuse(path, zsid_result_text(result)), false;
 }
@@ -233,22 +242,22 @@ int command_pack(int argc, char** argv)
     Output out;
     if (!out_not_input(args) || !output_open(args, &out))
         return EXIT_REFUSED;
-    std::vector<uint8_t> text;
+    InputFile text;
     std::string why;
-    if (!file_read(args.in, &text, &why))
+    if (!file_read(args.in, ZSID_CSV_MAX_BYTES, "a register dump", &text, &why))
         return refuse(args.in, why);
     ZsidTune tune;
     ZsidCsvError error;
-    if (!zsid_csv_read(reinterpret_cast<const char*>(text.data()), text.size(), &tune, &error)) {
+    if (!zsid_csv_read(reinterpret_cast<const char*>(text.bytes), text.size, &tune, &error)) {
         LoadedTune loaded;
-        if (tune_open(text, &loaded) == ZSID_OK)
+        if (tune_open(text.bytes, text.size, &loaded) == ZSID_OK)
             return refuse(args.in, "not CSV: this is a zsid tune (zsid unpack writes its CSV)");
         return refuse(args.in + ":" + std::to_string(error.line), error.message);
     }
     const std::vector<uint8_t> file = zsid_file_build(zsid_image_build(tune));
     // Refuse a tune the player would refuse, with the loader's reason.
     LoadedTune loaded;
-    const int result = tune_open(file, &loaded);
+    const int result = tune_open(file.data(), file.size(), &loaded);
     if (result != ZSID_OK)
         return refuse(args.in, std::string("the tune would not load: ") + zsid_result_text(result));
     return output_write(args, &out, file.data(), file.size()) ? 0 : EXIT_REFUSED;
@@ -362,8 +371,19 @@ int zsid_main(int argc, char** argv)
 
 } // namespace
 
+// Whatever escapes a command (out of memory, above all) ends the run with one line.
 int main(int argc, char** argv)
 {
     standard_output_begin();
-    return standard_output_end("zsid", zsid_main(argc, argv));
+    int status = EXIT_REFUSED;
+    try {
+        status = zsid_main(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fputs("zsid: out of memory\n", stderr);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "zsid: %s\n", e.what());
+    } catch (...) {
+        std::fputs("zsid: failed\n", stderr);
+    }
+    return standard_output_end("zsid", status);
 }

@@ -15,9 +15,11 @@
 #include "engine/engine.h"
 #include "import/frame_clock.h"
 #include "import/sid_emulation.h"
+#include "import/sid_header.h"
 #include "import/sid_import.h"
 #include "import/songlengths.h"
 #include "platform/file_output.h"
+#include "platform/file_read.h"
 #include "platform/file_target.h"
 #include "platform/files.h"
 #include "tune/tune_text.h"
@@ -31,8 +33,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <filesystem>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -168,25 +173,26 @@ bool options_parse(int argc, char** argv, Options* o, int* status)
     return true;
 }
 
+// A .sid file whole; what is larger than the largest .sid is refused unread.
 bool file_read(const std::string& path, std::vector<uint8_t>* bytes, std::string* why)
 {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        *why = std::string("cannot open: ") + std::strerror(errno);
-        return false;
+    uint8_t* read = nullptr;
+    size_t size = 0;
+    switch (file_read_bounded(path.c_str(), SID_FILE_MAX_BYTES, &read, &size, nullptr)) {
+    case FILE_READ_OK:
+        bytes->assign(read, read + size);
+        std::free(read);
+        return true;
+    case FILE_READ_CANNOT_OPEN: *why = std::string("cannot open: ") + std::strerror(errno); break;
+    case FILE_READ_DIRECTORY: *why = "cannot read: is a directory"; break;
+    case FILE_READ_TOO_LARGE:
+        *why = "not a .sid tune: the file is larger than " + std::to_string(SID_FILE_MAX_BYTES) +
+               " bytes, the most a .sid tune can be (64 KiB of data and its header)";
+        break;
+    case FILE_READ_NO_MEMORY: *why = "out of memory"; break;
+    default: *why = std::string("cannot read: ") + std::strerror(errno); break;
     }
-    uint8_t chunk[65536];
-    size_t got = 0;
-    // A .sid file holds at most 64 KiB of data; anything far larger is not one.
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0 && bytes->size() <= (1u << 20))
-        bytes->insert(bytes->end(), chunk, chunk + got);
-    const bool failed = std::ferror(file);
-    std::fclose(file);
-    if (failed)
-        *why = "cannot read the file";
-    else if (bytes->size() > (1u << 20))
-        *why = "not a .sid tune: the file is larger than 1 MiB";
-    return !failed && bytes->size() <= (1u << 20);
+    return false;
 }
 
 // The reason a write of path failed with errno.
@@ -357,6 +363,31 @@ bool outputs_check(const Options& o, const std::vector<std::unique_ptr<Job>>& jo
     return true;
 }
 
+// job_run, with whatever escapes it (out of memory, above all) a refusal of the
+// job: a worker thread must not end the program.
+void job_try(Job* job, const std::vector<std::vector<uint8_t>>& inputs, bool force, Report* report)
+{
+    std::string why;
+    try {
+        job_run(job, inputs, force, report);
+        return;
+    } catch (const std::bad_alloc&) {
+        why = "out of memory";
+    } catch (const std::exception& e) {
+        why = e.what();
+    } catch (...) {
+        why = "failed";
+    }
+    job->permille.store(1000);
+    try {
+        report_line(report, stderr, "zsid import: " + job_title(*job) + ": " + why);
+    } catch (...) {
+        std::fputs("zsid import: out of memory\n", stderr);
+    }
+    std::lock_guard<std::mutex> hold(report->lock);
+    report->refused += 1;
+}
+
 } // namespace
 
 int zsid_import_main(int argc, char** argv)
@@ -456,7 +487,7 @@ int zsid_import_main(int argc, char** argv)
     for (unsigned w = 0; w < workers; ++w)
         pool.emplace_back([&] {
             for (size_t j; (j = next.fetch_add(1)) < jobs.size();) {
-                job_run(jobs[j].get(), inputs, o.force, &report);
+                job_try(jobs[j].get(), inputs, o.force, &report);
                 done.fetch_add(1);
             }
         });

@@ -9,6 +9,7 @@
 
 #include "engine/engine.h"
 #include "platform/byte_order.h"
+#include "platform/file_read.h"
 #include "platform/message_box.h"
 
 #include <zlib.h>
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -139,7 +141,11 @@ const char* zsid_result_text(int result)
     case ZSID_BAD_SAMPLE: return "a sample trigger reads outside the sample data";
     case ZSID_BAD_TIMER: return "the timer value gives 0 samples per frame";
     case ZSID_NO_MEMORY: return "out of memory";
-    case ZSID_FILE_TOO_LARGE: return "the file is 2 GiB or larger";
+    case ZSID_FILE_TOO_LARGE: {
+        static const std::string text = "the file is larger than " + std::to_string(zsid_file_max_bytes()) +
+                                        " bytes, the most a zsid tune can take";
+        return text.c_str();
+    }
     default: return "unknown error";
     }
 }
@@ -238,47 +244,22 @@ int zsid_open(SidEngine* engine, const uint8_t* raw, size_t raw_size, int* frame
     return result;
 }
 
-namespace {
-
-int zsid_read_file(const char* path, uint8_t** raw_out, size_t* size_out, int* file_size_out)
+size_t zsid_file_max_bytes()
 {
-    FILE* file = std::fopen(path, "rb");
-    if (!file)
-        return ZSID_CANNOT_READ;
-    long size = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0)
-        size = std::ftell(file);
-    if (size < 0 || std::fseek(file, 0, SEEK_SET) != 0) {
-        std::fclose(file);
-        return ZSID_CANNOT_READ;
-    }
-    if (size > INT_MAX) {
-        std::fclose(file);
-        return ZSID_FILE_TOO_LARGE;
-    }
-    *file_size_out = static_cast<int>(size);
-    uint8_t* raw = static_cast<uint8_t*>(std::malloc(size_t(size) + 1));
-    if (!raw) {
-        std::fclose(file);
-        return ZSID_NO_MEMORY;
-    }
-    *raw_out = raw;
-    const size_t got = std::fread(raw, 1, size_t(size), file);
-    const bool failed = got != size_t(size) || std::ferror(file);
-    std::fclose(file);
-    if (failed)
-        return ZSID_CANNOT_READ;
-    *size_out = size_t(size);
-    return ZSID_OK;
+    return 4 + size_t(compressBound(ZSID_MAX_IMAGE_BYTES));
 }
 
-} // namespace
 
 int zsid_load_file(const char* path, uint8_t** raw_out, SidEngine* engine, int* frame_count_out,
                    int* samples_per_frame_out, int* file_size_out)
 {
     size_t raw_size = 0;
-    int result = zsid_read_file(path, raw_out, &raw_size, file_size_out);
+    const FileReadResult read = file_read_bounded(path, zsid_file_max_bytes(), raw_out, &raw_size, nullptr);
+    *file_size_out = raw_size > size_t(INT_MAX) ? INT_MAX : int(raw_size);
+    int result = read == FILE_READ_OK          ? int(ZSID_OK)
+                 : read == FILE_READ_TOO_LARGE ? int(ZSID_FILE_TOO_LARGE)
+                 : read == FILE_READ_NO_MEMORY ? int(ZSID_NO_MEMORY)
+                                               : int(ZSID_CANNOT_READ);
     if (result == ZSID_OK)
         result = zsid_open(engine, *raw_out, raw_size, frame_count_out, samples_per_frame_out);
     if (result != ZSID_OK)

@@ -32,18 +32,27 @@ enum ZsidResult : int {
     ZSID_BAD_SAMPLE = 14,      // a sample trigger reads outside the sample data
     ZSID_BAD_TIMER = 15,       // the timer value gives 0 samples per frame
     ZSID_NO_MEMORY = 16,       // an allocation failed
-    ZSID_FILE_TOO_LARGE = 17,  // the file is 2 GiB or larger
+    ZSID_FILE_TOO_LARGE = 17,  // larger than zsid_file_max_bytes()
 };
 
 constexpr uint32_t ZSID_MAX_IMAGE_BYTES = 256u << 20;
+
+// The largest file a zsid tune can be: its 4-byte image size and the zlib stream of
+// the largest image at zlib's worst case (compressBound: every block stored, with
+// its framing, header and check value; no compression level or strategy of zlib
+// makes a stream longer). Larger input is refused before it is read.
+size_t zsid_file_max_bytes();
 constexpr int32_t ZSID_HEADER_BYTES = 21; // fixed header fields, before the strings
 
 // A short sentence for a result, for the terminal tools.
 const char* zsid_result_text(int result);
 
-// Reads the file at path whole, hands the buffer to *raw_out (malloc'd, the caller
-// frees it, also on failure) and parses it. file_size_out gets the file's size
-// whatever the result; the other two only on success.
+// Reads the file at path whole (file_read_bounded, at most zsid_file_max_bytes()),
+// hands the buffer to *raw_out (malloc'd, the caller frees it, also when parsing
+// fails) and parses it. file_size_out gets the file's size (at most INT_MAX)
+// whatever the result: 0 when it cannot be read, and for one too large its size
+// when known up front, else the bytes read before the limit; the other two only
+// on success.
 int zsid_load_file(const char* path, uint8_t** raw_out, SidEngine* engine,
                    int* frame_count_out, int* samples_per_frame_out, int* file_size_out);
 

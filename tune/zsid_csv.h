@@ -19,6 +19,10 @@ struct ZsidCsvError {
 // The CSV text of tune.
 std::string zsid_csv_build(const ZsidTune& tune);
 
+// The largest text zsid pack reads: a gigabyte holds some ten million frames
+// (over two days at 50 Hz), and what is larger is refused before it is read.
+constexpr size_t ZSID_CSV_MAX_BYTES = size_t(1) << 30;
+
 // Parses size bytes of text into *tune. On a fault returns false, fills *error and
 // leaves *tune unspecified. Any input is safe: memory use grows only with the size
 // of the text, and an image that would exceed ZSID_MAX_IMAGE_BYTES is refused.

@@ -12,7 +12,10 @@
 #include "app/desktop/elapsed_time.h"
 #include "app/player.h"
 #include "app/player_seam.h"
+#include "platform/message_box.h"
 #include "resources/command_ids.h"
+
+#include <new>
 
 Shell shell;
 
@@ -104,13 +107,24 @@ void main_loop_run()
 
 } // namespace
 
+// Whatever escapes (out of memory, above all) ends the player with a message box,
+// the way it reports every failure, and status 1.
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show_command)
 {
-    shell_create(instance, show_command);
-    main_loop_run();
-    // A running or paused playback: end its thread, then close its sound device.
-    if (stream_thread_handle)
-        player_release_at_exit();
-    UnregisterClassA(CLASS_NAME, instance);
-    return 0;
+    const char* failure = nullptr;
+    try {
+        shell_create(instance, show_command);
+        main_loop_run();
+        // A running or paused playback: end its thread, then close its sound device.
+        if (stream_thread_handle)
+            player_release_at_exit();
+        UnregisterClassA(CLASS_NAME, instance);
+        return 0;
+    } catch (const std::bad_alloc&) {
+        failure = "Out of memory: Tarnwell has to close.";
+    } catch (...) {
+        failure = "An unexpected failure: Tarnwell has to close.";
+    }
+    message_box_show(failure);
+    return 1;
 }
