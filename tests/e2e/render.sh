@@ -16,6 +16,8 @@ work=$(mktemp -d /tmp/tarnwell-render-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+# shellcheck source=tests/e2e/input_lib.sh
+source "$(dirname "$0")/input_lib.sh"
 
 # Little-endian fields of a file: u16/u32 OFFSET FILE, tag OFFSET FILE (4 bytes).
 u16() { od -An -tu2 --endian=little -j "$1" -N2 "$2" | tr -d ' '; }
@@ -284,6 +286,19 @@ for signal in INT TERM HUP; do
     leftovers=$(ls -A "stop-$signal")
     [[ -z $leftovers ]] || fail "SIG$signal left: $leftovers"
 done
+
+# The tune from standard input (-) renders as from its file; from a FIFO that no
+# writer opens, the render waits, and a stop ends it at once with nothing written.
+expect 0 "--render of standard input" "$play" -q --render stdin.wav --frames 20 - <tune.zsid
+expect 0 "--render of the file" "$play" -q --render file.wav --frames 20 tune.zsid
+cmp -s stdin.wav file.wav || fail "--render of - differs from --render of the file"
+mkfifo tune.fifo
+mkdir fifo-out
+for signal in INT TERM; do
+    input_stop "$signal" "--render from a FIFO" "$play" --render fifo-out/never.wav tune.fifo
+done
+leftovers=$(ls -A fifo-out)
+[[ -z $leftovers ]] || fail "a stopped read left: $leftovers"
 
 if ((failures)); then
     echo "render.sh: $failures failure(s)" >&2

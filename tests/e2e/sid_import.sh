@@ -16,6 +16,8 @@ work=$(mktemp -d /tmp/tarnwell-sid-import-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+# shellcheck source=tests/e2e/input_lib.sh
+source "$(dirname "$0")/input_lib.sh"
 
 expect() {
     local want=$1 what=$2
@@ -90,6 +92,36 @@ printf '[Database]\n%s=soon\n' "$counter_md5" >"$work/damaged.md5"
 expect 1 "damaged Songlengths" "$zsid" import "$tunes/counter.sid" -o "$work/never.zsid" --songlengths "$work/damaged.md5"
 err_has "damaged or unreadable Songlengths file: line 2" "damaged Songlengths"
 [[ ! -e $work/never.zsid ]] || fail "a damaged Songlengths file still converted"
+
+# Songlengths from a pipe: read once, as any file.
+expect 0 "Songlengths from a pipe" "$zsid" import "$tunes/counter.sid" -o "$work/piped.zsid" \
+    --songlengths <(printf '[Database]\n%s=0:07\n' "$counter_md5")
+out_has "length from Songlengths" "Songlengths from a pipe"
+[[ $(frames_of "$work/piped.zsid") == 351 ]] || fail "Songlengths from a pipe: $(frames_of "$work/piped.zsid") frames"
+
+# Inputs up to their format's limit: a .sid is at most its header, an embedded
+# load address and 64 KiB of data (65662 bytes), a Songlengths file 64 MiB.
+cp "$tunes/counter.sid" "$work/limit.sid"
+truncate -s 65662 "$work/limit.sid"
+cp "$tunes/counter.sid" "$work/over.sid"
+truncate -s 65663 "$work/over.sid"
+expect 1 "a .sid one byte past the limit" "$zsid" import "$work/over.sid" -o "$work/never.zsid"
+err_has "zsid import: $work/over.sid: not a .sid tune: the file is larger than 65662 bytes" "a .sid past the limit"
+expect 1 "a .sid at the limit" "$zsid" import "$work/limit.sid" -o "$work/never.zsid"
+grep -qF "larger than" "$work/err" && fail "a .sid at the limit refused for its size: $(cat "$work/err")"
+expect 1 "--songlengths /dev/zero" "$zsid" import "$tunes/counter.sid" -o "$work/never.zsid" --songlengths /dev/zero
+[[ $(cat "$work/err") == "zsid import: /dev/zero: the file is larger than 67108864 bytes, the most a Songlengths file may be" ]] ||
+    fail "--songlengths /dev/zero: $(cat "$work/err")"
+[[ ! -e $work/never.zsid ]] || fail "a refused input still converted"
+
+# A FIFO with no writer, as the tune or as the Songlengths file: a stop ends the
+# wait at once, by its signal.
+mkfifo "$work/tune.fifo"
+cd "$work" || exit 1
+input_stop INT "import from a FIFO" "$zsid" import tune.fifo -o never.zsid
+input_stop TERM "--songlengths from a FIFO" "$zsid" import "$tunes/counter.sid" -o never.zsid --songlengths tune.fifo
+[[ ! -e never.zsid ]] || fail "a stopped read still converted"
+cd - >/dev/null || exit 1
 
 # Refusals: one line with the reason, exit 1, nothing written.
 printf 'hello, not a tune\n' >"$work/text.sid"

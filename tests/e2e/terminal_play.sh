@@ -17,6 +17,8 @@
 set -uo pipefail
 # shellcheck source=tests/e2e/play_lib.sh
 source "$(dirname "$0")/play_lib.sh"
+# shellcheck source=tests/e2e/input_lib.sh
+source "$(dirname "$0")/input_lib.sh"
 play_lib_init "$1" terminal_play.sh
 
 # Two busy tunes: 90 frames looping to frame 30, and 120 frames looping to 40.
@@ -327,5 +329,68 @@ pty_end terminate
 grep -a -q "^Stopped (Terminated)" terminate.screen || fail "SIGTERM: no clean stop: $(cat -A terminate.screen)"
 grep -a -q "^status=143" terminate.screen || fail "SIGTERM: $(grep -a status= terminate.screen)"
 terminal_restored terminate
+
+# ---- reading the tune: limits, standard input, and stops while it waits ----
+
+# A tune is read up to the largest zsid file (4 + zlib's compressBound(256 MiB)
+# bytes), a Songlengths file up to 64 MiB: larger input is refused with one line,
+# a file whose size says so before it is read.
+zsid_limit=268517401
+truncate -s 8G huge.zsid
+for input in /dev/zero huge.zsid; do
+    expect 1 "a tune from $input" env SDL_AUDIODRIVER=dummy "$play" "$input"
+    [[ $(cat err) == "tarnwell-play: $input: the file is larger than $zsid_limit bytes, the most a zsid tune can take" ]] ||
+        fail "a tune from $input: $(cat err)"
+done
+rm -f huge.zsid
+expect 1 "--songlengths /dev/zero" env SDL_AUDIODRIVER=dummy "$play" --songlengths /dev/zero tune.zsid
+grep -qF "tarnwell-play: /dev/zero: the file is larger than 67108864 bytes" err || fail "--songlengths /dev/zero: $(cat err)"
+
+# - reads the tune from standard input, which then brings no keys.
+expect 0 "- from standard input" env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/stdin.raw" "$play" - <tune.zsid
+grep -q "^Playing - (Ctrl+C stops)" out || fail "- from standard input: $(cat out)"
+capture_check stdin.raw 1 tune.zsid 0 --loops 0
+
+# A FIFO with no writer: the player waits for one, and Ctrl+C or SIGTERM ends it
+# at once, cleanly and by the signal.
+mkfifo tune.fifo
+input_stop INT "Ctrl+C while waiting for a writer" env SDL_AUDIODRIVER=dummy "$play" tune.fifo
+grep -q "^Stopped (Interrupt)" stop.out || fail "Ctrl+C while waiting for a writer: $(cat stop.out stop.err)"
+input_stop TERM "SIGTERM while waiting for a writer" env SDL_AUDIODRIVER=dummy "$play" tune.fifo
+grep -q "^Stopped (Terminated)" stop.out || fail "SIGTERM while waiting for a writer: $(cat stop.out stop.err)"
+
+# A writer that has written part of the tune and keeps the FIFO open: the player
+# has read that part and waits for the rest; Ctrl+C ends it.
+exec 3<>tune.fifo # read and write: opens without waiting for the player
+set -m
+env SDL_AUDIODRIVER=dummy "$play" tune.fifo >stop.out 2>stop.err &
+pid=$!
+set +m
+if input_blocked "$pid"; then
+    read_before=$(sed -n 's/^rchar: //p' "/proc/$pid/io")
+    head -c 100 tune.zsid >&3
+    for _ in $(seq 6000); do
+        read_now=$(sed -n 's/^rchar: //p' "/proc/$pid/io" 2>/dev/null)
+        ((${read_now:-0} >= read_before + 100)) && input_blocked "$pid" && break
+        sleep 0.01
+    done
+    kill -s INT "$pid"
+else
+    fail "a FIFO written in part: the player never waited: $(cat stop.err)"
+fi
+wait_exit "$pid" 10
+[[ $exit_status == 130 ]] || fail "Ctrl+C while reading a FIFO written in part: exit status $exit_status"
+exec 3>&-
+
+# The writer comes once the player waits: the tune plays as from a file.
+set -m
+env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/fifo.raw" "$play" tune.fifo >fifo.out 2>fifo.err &
+pid=$!
+set +m
+input_blocked "$pid" || fail "a FIFO: the player never waited for its writer: $(cat fifo.err)"
+cat tune.zsid >tune.fifo
+wait_exit "$pid" 60
+[[ $exit_status == 0 ]] || fail "a FIFO's tune: exit status $exit_status: $(cat fifo.err)"
+capture_check fifo.raw 1 tune.zsid 0 --loops 0
 
 play_lib_finish

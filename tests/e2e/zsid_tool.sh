@@ -17,6 +17,8 @@ work=$(mktemp -d /tmp/tarnwell-zsid-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+# shellcheck source=tests/e2e/input_lib.sh
+source "$source_dir/tests/e2e/input_lib.sh"
 
 # expect STATUS WHAT COMMAND...: runs the command, output in $work/out and $work/err.
 expect() {
@@ -260,6 +262,47 @@ expect 0 "pack to a dangling link" "$zsid" pack "$work/demo.csv" -o "$work/links
 for packed in links/real.zsid made.zsid; do
     "$dump" "$work/$packed" | cmp -s - "$work/demo.image" || fail "pack through a link: $packed is not the tune"
 done
+
+# Inputs are read up to their format's largest file and no further: a zsid file is
+# at most 4 + zlib's compressBound(256 MiB) bytes, a register dump 1 GiB. A file
+# whose size says it is larger is refused unread; a device that never ends, at one
+# byte past the limit. One line names the file and the limit.
+zsid_limit=268517401
+csv_limit=1073741824
+truncate -s 8G "$work/huge.zsid"
+truncate -s $((zsid_limit + 1)) "$work/over.zsid"
+truncate -s $((csv_limit + 1)) "$work/over.csv"
+while IFS='|' read -r what limit input args; do
+    # shellcheck disable=SC2086
+    expect 1 "$what" "$zsid" $args
+    err_has "zsid: $input: the file is larger than $limit bytes" "$what"
+    [[ $(wc -l <"$work/err") == 1 ]] || fail "$what: more than one line: $(cat "$work/err")"
+done <<LIMITS
+info /dev/zero|$zsid_limit|/dev/zero|info /dev/zero
+info of an 8 GiB file|$zsid_limit|$work/huge.zsid|info $work/huge.zsid
+info one byte past the limit|$zsid_limit|$work/over.zsid|info $work/over.zsid
+unpack /dev/zero|$zsid_limit|/dev/zero|unpack /dev/zero -o $work/never.csv
+pack /dev/zero|$csv_limit|/dev/zero|pack /dev/zero -o $work/never.zsid
+pack one byte past the limit|$csv_limit|$work/over.csv|pack $work/over.csv -o $work/never.zsid
+LIMITS
+[[ ! -e $work/never.zsid && ! -e $work/never.csv ]] || fail "a refused input still wrote its output"
+expect 1 "info - from /dev/zero" "$zsid" info - </dev/zero
+err_has "zsid: -: the file is larger than $zsid_limit bytes" "info - from /dev/zero"
+# Exactly the limit is read, and judged by what it holds: zeros declare no image.
+truncate -s $zsid_limit "$work/limit.zsid"
+expect 1 "info at the limit" "$zsid" info "$work/limit.zsid"
+err_has "not a zsid tune" "info at the limit"
+rm -f "$work/huge.zsid" "$work/over.zsid" "$work/over.csv" "$work/limit.zsid"
+
+# A FIFO with no writer: the tool waits for one, and a stop ends it at once, by
+# its signal, with nothing written.
+mkfifo "$work/fifo"
+cd "$work" || exit 1
+input_stop INT "info on a FIFO" "$zsid" info fifo
+input_stop TERM "pack from a FIFO" "$zsid" pack fifo -o never.zsid
+input_stop INT "unpack from a FIFO" "$zsid" unpack fifo -o never.csv
+[[ ! -e never.zsid && ! -e never.csv ]] || fail "a stopped read still wrote its output"
+cd - >/dev/null || exit 1
 
 # Usage, version, and the man page naming what the program takes.
 expect 0 "--help" "$zsid" --help
