@@ -48,6 +48,8 @@ const char* const PLAY_HELP =
     "  --songlengths FILE  take the lengths from this Songlengths database (.md5)\n"
     "A build without .sid import (the Windows one) refuses .sid files.\n"
     "\n"
+    "A FILE of - is read from standard input (which then brings no keys); a pipe,\n"
+    "a FIFO or a device is read like a file, up to the largest zsid tune.\n"
     "Each FILE is read and checked before the sound device is opened for it: one\n"
     "that cannot be played gets a line with its name and the reason, even where\n"
     "there is no sound device, and the others play. The device opened for the\n"

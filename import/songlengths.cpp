@@ -134,7 +134,9 @@ Songlengths* songlengths_open(const char* path, std::string* why)
 {
     uint8_t* bytes = nullptr;
     size_t size = 0;
-    const FileReadResult read = file_read_bounded(path, SONGLENGTHS_MAX_BYTES, &bytes, &size, nullptr);
+    // "-" is a file of that name here: standard input may be a tune's.
+    const std::string name = std::strcmp(path, "-") == 0 ? std::string("./-") : std::string(path);
+    const FileReadResult read = file_read_bounded(name.c_str(), SONGLENGTHS_MAX_BYTES, &bytes, &size, nullptr);
     if (read == FILE_READ_TOO_LARGE) {
         *why = "the file is larger than " + std::to_string(SONGLENGTHS_MAX_BYTES) +
                " bytes, the most a Songlengths file may be";

@@ -12,8 +12,8 @@ struct Songlengths;
 // A larger file is refused before it is read.
 constexpr size_t SONGLENGTHS_MAX_BYTES = size_t(64) << 20;
 
-// Reads the database whole (file_read_bounded; path "-": standard input); nullptr
-// with why set when it cannot be read or parsed, or is larger than
+// Reads the database whole (file_read_bounded; a path of "-" is a file of that
+// name); nullptr with why set when it cannot be read or parsed, or is larger than
 // SONGLENGTHS_MAX_BYTES.
 Songlengths* songlengths_open(const char* path, std::string* why);
 

@@ -178,7 +178,9 @@ bool file_read(const std::string& path, std::vector<uint8_t>* bytes, std::string
 {
     uint8_t* read = nullptr;
     size_t size = 0;
-    switch (file_read_bounded(path.c_str(), SID_FILE_MAX_BYTES, &read, &size, nullptr)) {
+    // The inputs are files: "-" is one of that name, not standard input.
+    const std::string name = path == "-" ? "./-" : path;
+    switch (file_read_bounded(name.c_str(), SID_FILE_MAX_BYTES, &read, &size, nullptr)) {
     case FILE_READ_OK:
         bytes->assign(read, read + size);
         std::free(read);
