@@ -3,6 +3,8 @@
 // input from another program, a named pipe) is read only as far as PeekNamedPipe
 // says bytes wait, so no ReadFile blocks; between looks the wait is on the
 // console's stop event (console_wait, 10 ms at a time). A broken pipe is its end.
+// Anything else (a console, a pipe that cannot be looked into) is read with
+// ReadFile, a stop looked at between reads.
 #include "platform/file_read.h"
 
 #include "platform/console.h"
@@ -121,7 +123,7 @@ FileReadResult file_read_bounded(const char* path, size_t limit, uint8_t** bytes
     }
     const size_t want = limit + 1; // one byte more than the limit tells there is more
     const DWORD type = GetFileType(r.handle);
-    const bool pipe = type == FILE_TYPE_PIPE;
+    bool pipe = type == FILE_TYPE_PIPE;
     if (type == FILE_TYPE_DISK) {
         LARGE_INTEGER size{};
         if (GetFileSizeEx(r.handle, &size)) {
@@ -148,8 +150,11 @@ FileReadResult file_read_bounded(const char* path, size_t limit, uint8_t** bytes
             if (!PeekNamedPipe(r.handle, nullptr, 0, nullptr, &waiting, nullptr)) {
                 if (GetLastError() == ERROR_BROKEN_PIPE)
                     break;
-                errno_from_last_error();
-                return reading_end(&r, FILE_READ_CANNOT_READ);
+                // A pipe that cannot be looked into (Wine's pipes from the host
+                // system say ERROR_NOT_SUPPORTED): read it as a device, waiting
+                // in ReadFile.
+                pipe = false;
+                continue;
             }
             if (waiting == 0) {
                 if (stop_asked(stops, PIPE_LOOK_MS))

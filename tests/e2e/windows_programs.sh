@@ -63,6 +63,19 @@ wine "$build/tarnwell-play.exe" --render - "$demo" >"$work/stdout.wav" 2>/dev/nu
   fail "render to standard output: exit status $?"
 same "$work/demo-linux.wav" "$work/stdout.wav" "render to standard output"
 
+# From standard input, a pipe (the reader's pipe path) and a file: the same WAV.
+# A tune past the largest zsid file is refused by its size, with one line.
+cat "$demo" | wine "$build/tarnwell-play.exe" --render "$work/stdin-pipe.wav" - 2>"$work/err.raw" ||
+  fail "render of a piped standard input: exit status $? ($(head -c 300 "$work/err.raw"))"
+same "$work/demo-linux.wav" "$work/stdin-pipe.wav" "render of a piped standard input"
+wine "$build/tarnwell-play.exe" --render "$work/stdin-file.wav" - <"$demo" 2>/dev/null ||
+  fail "render of standard input from a file: exit status $?"
+same "$work/demo-linux.wav" "$work/stdin-file.wav" "render of standard input from a file"
+truncate -s 268517402 "$work/over.zsid"
+win 1 "a tune past the limit" tarnwell-play --render "$work/never.wav" "$work/over.zsid"
+err_has "the file is larger than 268517401 bytes, the most a zsid tune can take" "a tune past the limit"
+rm -f "$work/over.zsid"
+
 # An existing file: refused and kept without --force, replaced with it.
 cp "$work/fade-windows.wav" "$work/kept.wav"
 win 1 "render onto an existing file" tarnwell-play --render "$work/fade-windows.wav" "$demo"
