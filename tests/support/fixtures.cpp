@@ -95,7 +95,8 @@ std::string fixture_write(const std::string& name, const std::vector<uint8_t>& b
     FILE* file = std::fopen(path.c_str(), "wb");
     EXPECT_NE(file, nullptr);
     if (file) {
-        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        if (!bytes.empty()) // an empty vector's data() may be null, which fwrite may not take
+            std::fwrite(bytes.data(), 1, bytes.size(), file);
         std::fclose(file);
     }
     return path;
