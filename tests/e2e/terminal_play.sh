@@ -382,12 +382,19 @@ wait_exit "$pid" 10
 [[ $exit_status == 130 ]] || fail "Ctrl+C while reading a FIFO written in part: exit status $exit_status"
 exec 3>&-
 
-# The writer comes once the player waits: the tune plays as from a file.
+# A job-control stop while the player waits stops it, and a continue resumes the
+# wait; the writer comes then, and the tune plays as from a file.
+process_state() { awk '{ print $3 }' "/proc/$1/stat" 2>/dev/null; }
 set -m
 env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/fifo.raw" "$play" tune.fifo >fifo.out 2>fifo.err &
 pid=$!
 set +m
 input_blocked "$pid" || fail "a FIFO: the player never waited for its writer: $(cat fifo.err)"
+kill -s TSTP "$pid"
+for _ in $(seq 6000); do [[ $(process_state "$pid") == T ]] && break; sleep 0.01; done
+[[ $(process_state "$pid") == T ]] || fail "SIGTSTP while waiting for a writer did not stop the player"
+kill -s CONT "$pid"
+input_blocked "$pid" || fail "after SIGCONT the player no longer waits for its writer: $(cat fifo.err)"
 cat tune.zsid >tune.fifo
 wait_exit "$pid" 60
 [[ $exit_status == 0 ]] || fail "a FIFO's tune: exit status $exit_status: $(cat fifo.err)"
