@@ -166,8 +166,13 @@ FileReadResult file_read_bounded(const char* path, size_t limit, uint8_t** bytes
         }
         DWORD got = 0;
         if (!ReadFile(r.handle, r.bytes + r.size, DWORD(room), &got, nullptr)) {
-            if (GetLastError() == ERROR_BROKEN_PIPE || GetLastError() == ERROR_HANDLE_EOF)
+            const DWORD error = GetLastError();
+            if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF)
                 break;
+            // Ctrl+C ends a console's ReadFile too: then the stop is why.
+            if (stop_asked(stops, 0))
+                return reading_end(&r, FILE_READ_STOPPED);
+            SetLastError(error);
             errno_from_last_error();
             return reading_end(&r, FILE_READ_CANNOT_READ);
         }
