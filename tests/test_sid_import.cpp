@@ -1,17 +1,24 @@
 // The importer on small .sid tunes of our own (tests/support/sid_fixture.h): header
 // refusals, register mapping, one frame per player call on each kind of timing, the
 // loop search, "no sound", the warning line, and the late envelope starts, whose
-// event-stepped model is also checked against a cycle-by-cycle one.
+// event-stepped model is also checked against a cycle-by-cycle one. And the
+// Songlengths reader's entries.
 #include "import/envelope_delay.h"
 #include "import/sid_header.h"
 #include "import/sid_import.h"
+#include "import/songlengths.h"
 #include "support/sid_fixture.h"
 
 #include <gtest/gtest.h>
+#include <sidplayfp/SidTune.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
+#include <unistd.h>
 
 namespace {
 
@@ -508,3 +515,56 @@ TEST(SidImport, FuzzInputsImportOrAreRefused)
 }
 
 } // namespace
+
+namespace {
+
+// A Songlengths file of text, in a temporary file; its path.
+std::string songlengths_write(const std::string& text)
+{
+    char path[] = "/tmp/tarnwell-songlengths-XXXXXX";
+    const int fd = mkstemp(path);
+    EXPECT_GE(fd, 0);
+    if (fd >= 0) {
+        EXPECT_EQ(write(fd, text.data(), text.size()), ssize_t(text.size()));
+        close(fd);
+    }
+    return path;
+}
+
+} // namespace
+
+// Each song's length by its place in the entry of the tune's MD5 (any case of hex),
+// with fractions of a second and attributes; a song past the entry, or a tune with
+// no entry, has none. A line that is no entry refuses the file with its number.
+TEST(Songlengths, EachSongsLengthFromItsEntry)
+{
+    SidFixture f = fixture_with(sid_program_counter());
+    f.songs = 4;
+    const std::vector<uint8_t> bytes = sid_fixture_build(f);
+    SidTune tune(bytes.data(), uint_least32_t(bytes.size()));
+    ASSERT_TRUE(tune.getStatus());
+    std::string md5 = tune.createMD5New();
+    for (char& c : md5)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    const std::string path = songlengths_write("[Database]\r\n; a comment\r\n" + std::string(32, '0') +
+                                               "=9:59\r\n" + md5 + "=0:07 1:02.5 0:03.025(G)\r\n");
+    std::string why;
+    Songlengths* db = songlengths_open(path.c_str(), &why);
+    ASSERT_NE(db, nullptr) << why;
+    const struct {
+        unsigned song;
+        double seconds;
+    } cases[] = {{1, 7}, {2, 62.5}, {3, 3.025}, {4, 0}};
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(songlengths_seconds(db, bytes.data(), bytes.size(), c.song), c.seconds) << c.song;
+    f.title = "Another tune";
+    const std::vector<uint8_t> other = sid_fixture_build(f);
+    EXPECT_EQ(songlengths_seconds(db, other.data(), other.size(), 1), 0);
+    songlengths_close(db);
+    std::remove(path.c_str());
+
+    const std::string damaged = songlengths_write("[Database]\n" + md5 + "=0:07\n" + md5 + "=soon\n");
+    EXPECT_EQ(songlengths_open(damaged.c_str(), &why), nullptr);
+    EXPECT_NE(why.find("line 3 is neither an entry"), std::string::npos) << why;
+    std::remove(damaged.c_str());
+}
