@@ -275,6 +275,10 @@ TuneEnd tune_play(Session* session, const char* path, unsigned song, unsigned* p
     FileReadStops stops;
     stops.stop = [](void* context) { return signals_take(static_cast<Session*>(context)); };
     stops.context = session;
+    // A .sid import of a long recording takes a while (a minute for an hour):
+    // Ctrl+C or a terminate signal gives it up, and the turn ends as on a stop
+    // while playing, before anything is opened or printed.
+    request.stop = [session] { return terminal_wait(-1, 0) > 0 && signals_take(session); };
     const bool opened = terminal_tune_open_song(&tune, path, request, &why, &stops);
     *songs = tune.songs;
     *played = opened ? tune.song : song == TERMINAL_SID_LAST_SONG ? tune.songs : song;

@@ -31,6 +31,9 @@ struct TerminalSidRequest {
     // Called with the song and the seconds to record just before the import runs
     // (it takes a few seconds for a few minutes of tune); may be empty.
     std::function<void(unsigned song, double seconds)> importing;
+    // Asked about once a millisecond of the import's work; true gives it up at
+    // once (terminal_sid_import then returns false). May be empty.
+    std::function<bool()> stop;
 };
 
 // What the import made, besides the zsid bytes.

@@ -111,7 +111,8 @@ int chip_envelope_next_step(const ChipEnvelope& env, uint8_t ad, uint8_t sr)
     return cycles_to_step(env.rate_counter, rate_period(env, ad, sr));
 }
 
-int envelope_delay_apply(const std::vector<EnvelopeFrame>& history, std::vector<ZsidFrame>* frames)
+int envelope_delay_apply(const std::vector<EnvelopeFrame>& history, std::vector<ZsidFrame>* frames,
+                         ImportStop* stop)
 {
     int placed = 0;
     for (int v = 0; v < 3; ++v) {
@@ -122,6 +123,8 @@ int envelope_delay_apply(const std::vector<EnvelopeFrame>& history, std::vector<
         int64_t hold_until = 0;  // when the engine's hold from earlier indices ends
         int64_t target = 0;      // when the chip's late start happens; 0: none pending
         for (size_t k = 0; k < history.size() && k < frames->size(); ++k) {
+            if (k % IMPORT_STOP_FRAMES == 0 && import_stop_check(stop))
+                return placed;
             const EnvelopeFrame& h = history[k];
             // The chip's clock starts at power-on, cycle 0: a first frame boundary
             // before it runs no cycles.

@@ -35,6 +35,7 @@
 // edge.
 #pragma once
 
+#include "import/import_stop.h"
 #include "tune/zsid_writer.h"
 
 #include <cstdint>
@@ -55,7 +56,10 @@ struct EnvelopeFrame {
 
 // Fills the delay index (pulse bits 0..3) and the restart flag (bit 12) of frames
 // from the register history. Returns the number of late envelope starts placed.
-int envelope_delay_apply(const std::vector<EnvelopeFrame>& history, std::vector<ZsidFrame>* frames);
+// Asks stop (may be null) every IMPORT_STOP_FRAMES frames; once it says to give
+// up, the frames are left part done.
+int envelope_delay_apply(const std::vector<EnvelopeFrame>& history, std::vector<ZsidFrame>* frames,
+                         ImportStop* stop = nullptr);
 
 // The chip's envelope of one voice, exposed for tests.
 struct ChipEnvelope {

@@ -129,7 +129,7 @@ double period_fit(const std::vector<int64_t>& ends, size_t count, double period,
 
 int64_t frame_clock_vbi_period(bool ntsc) { return ntsc ? 263 * 65 : 312 * 63; }
 
-FrameClock frame_clock_find(const SidEmulation& run, int64_t known_period, bool ntsc)
+FrameClock frame_clock_find(const SidEmulation& run, int64_t known_period, bool ntsc, ImportStop* stop)
 {
     FrameClock clock;
     clock.period = known_period > 0 ? known_period : frame_clock_vbi_period(ntsc);
@@ -150,6 +150,9 @@ FrameClock frame_clock_find(const SidEmulation& run, int64_t known_period, bool 
         Window best;
         int64_t best_period = 0;
         for (int64_t p = SEARCH_MIN; p <= SEARCH_MAX; ++p) {
+            // Each candidate costs a pass over the coarse changes and the bins.
+            if ((p - SEARCH_MIN) % 1024 == 0 && import_stop_check(stop))
+                return clock;
             const Window w = window_best(ends, coarse, p, width, &bins);
             if (w.score > best.score + 1e-9) {
                 best = w;

@@ -21,6 +21,7 @@
 // start.
 #pragma once
 
+#include "import/import_stop.h"
 #include "import/sid_emulation.h"
 
 #include <cstdint>
@@ -35,5 +36,7 @@ struct FrameClock {
 // The screen-refresh period of a machine, in CPU cycles.
 int64_t frame_clock_vbi_period(bool ntsc);
 
-// Finds period (unless given, > 0) and phase from the run's slices.
-FrameClock frame_clock_find(const SidEmulation& run, int64_t known_period, bool ntsc);
+// Finds period (unless given, > 0) and phase from the run's slices. The period
+// search asks stop (may be null) as it goes; once it says to give up, the clock
+// returned is not to be used.
+FrameClock frame_clock_find(const SidEmulation& run, int64_t known_period, bool ntsc, ImportStop* stop = nullptr);

@@ -170,6 +170,11 @@ bool run_slices(const SidEmulationInput& input, SidEmulation* run)
     int volume_changes = 0;
     run->slices.reserve(size_t(end_cycle / 4500 + 16));
     for (;;) {
+        if (run->slices.size() % IMPORT_STOP_SLICES == 0 && import_stop_check(input.stop)) {
+            run->given_up = true;
+            run->error = "the import was stopped";
+            return false;
+        }
         engine.play(discard, 1);
         if (!engine.isPlaying()) {
             run->stopped = true;

@@ -14,6 +14,8 @@
 // The power-on delay is fixed at 0 so that two runs of a tune agree cycle for cycle.
 #pragma once
 
+#include "import/import_stop.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -35,6 +37,7 @@ struct SidEmulationInput {
     bool ntsc = false;              // run an NTSC machine instead of a PAL one
     double seconds = 0;             // how long to run
     double silence_limit = 20;      // give up when nothing sounded by then, seconds
+    ImportStop* stop = nullptr;     // asked every IMPORT_STOP_SLICES slices; may be null
 };
 
 struct SidEmulation {
@@ -46,12 +49,13 @@ struct SidEmulation {
     // written register alone proves nothing.)
     bool sounded = false;
     bool stopped = false;     // the emulation stopped before the end (error below)
+    bool given_up = false;    // the run was given up on input.stop (error below)
     std::string error;        // why the run failed or stopped
 };
 
-// Runs the tune; false (with error set) when the library refuses it or nothing
-// sounded within the silence limit. Catches whatever the library
-// throws.
+// Runs the tune; false (with error set) when the library refuses it, nothing
+// sounded within the silence limit or input.stop asked to give up. Catches
+// whatever the library throws.
 bool sid_emulation_run(const SidEmulationInput& input, SidEmulation* run);
 
 // Builds the chip emulation's shared tables once, before tunes run on several

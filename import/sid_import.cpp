@@ -188,6 +188,9 @@ bool loop_find(const std::vector<ZsidFrame>& frames, size_t min_frames, int32_t*
     return false;
 }
 
+bool import_convert(const SidHeader& header, const SidEmulation& run, const SidImportOptions& options,
+                    ImportStop* stop, SidImport* im);
+
 bool import_run(const uint8_t* bytes, size_t size, const SidImportOptions& options, SidImport* im)
 {
     SidHeader header;
@@ -217,27 +220,37 @@ bool import_run(const uint8_t* bytes, size_t size, const SidImportOptions& optio
     // Room for the last frame's boundary, which may lie up to two periods late.
     input.seconds = options.seconds + 3.0 * 40000 / PAL_CLOCK;
     input.silence_limit = options.silence_limit;
+    ImportStop stop{options.stop};
+    input.stop = &stop;
     SidEmulation run;
     if (!sid_emulation_run(input, &run)) {
         im->error = run.error;
+        im->stopped = run.given_up;
         return false;
     }
     if (options.progress)
         options.progress(0.8);
-    return sid_import_convert(header, run, options, im);
+    return import_convert(header, run, options, &stop, im);
 }
 
-} // namespace
+bool import_stopped(SidImport* im)
+{
+    im->stopped = true;
+    im->error = "the import was stopped";
+    return false;
+}
 
-bool sid_import_convert(const SidHeader& header, const SidEmulation& run, const SidImportOptions& options,
-                        SidImport* im)
+bool import_convert(const SidHeader& header, const SidEmulation& run, const SidImportOptions& options,
+                    ImportStop* stop, SidImport* im)
 {
     im->songs = header.songs;
     im->song = options.song == 0 ? header.start_song : options.song;
     im->ntsc = sid_header_is_ntsc(header);
     im->timed_by_tune = sid_header_song_timed_by_tune(header, im->song);
     const int64_t vbi = frame_clock_vbi_period(im->ntsc);
-    const FrameClock clock = frame_clock_find(run, im->timed_by_tune ? 0 : vbi, im->ntsc);
+    const FrameClock clock = frame_clock_find(run, im->timed_by_tune ? 0 : vbi, im->ntsc, stop);
+    if (import_stop_check(stop))
+        return import_stopped(im);
     im->period = clock.period;
     im->period_found = clock.found;
 
@@ -255,6 +268,8 @@ bool sid_import_convert(const SidHeader& header, const SidEmulation& run, const 
         const int64_t boundary = clock.first + (k + 1) * clock.period;
         if (next == run.slices.size())
             break; // the emulation stopped early
+        if (k % IMPORT_STOP_FRAMES == 0 && import_stop_check(stop))
+            return import_stopped(im);
         EnvelopeFrame ef;
         ef.frame_cycle = clock.first + k * clock.period;
         ef.call_cycle = ef.frame_cycle;
@@ -301,9 +316,13 @@ bool sid_import_convert(const SidHeader& header, const SidEmulation& run, const 
     int32_t loop_start = 0;
     int32_t loop_period = 0;
     const size_t min_frames = size_t(std::ceil(LOOP_MIN_SECONDS * run.clock / double(clock.period)));
+    if (import_stop_check(stop))
+        return import_stopped(im);
     const bool looped = loop_find(frames, min_frames, &loop_start, &loop_period);
     if (options.envelope_delays)
-        im->delayed_starts = envelope_delay_apply(envelope_frames, &frames);
+        im->delayed_starts = envelope_delay_apply(envelope_frames, &frames, stop);
+    if (import_stop_check(stop))
+        return import_stopped(im);
     if (looped) {
         frames.resize(size_t(loop_start) + size_t(loop_period));
         im->looped = true;
@@ -322,6 +341,15 @@ bool sid_import_convert(const SidHeader& header, const SidEmulation& run, const 
     if (options.progress)
         options.progress(1.0);
     return true;
+}
+
+} // namespace
+
+bool sid_import_convert(const SidHeader& header, const SidEmulation& run, const SidImportOptions& options,
+                        SidImport* im)
+{
+    ImportStop stop{options.stop};
+    return import_convert(header, run, options, &stop, im);
 }
 
 bool sid_import(const uint8_t* bytes, size_t size, const SidImportOptions& options, SidImport* import)

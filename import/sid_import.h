@@ -43,6 +43,9 @@ struct SidImportOptions {
     bool envelope_delays = true; // place late 6581 envelope starts with the delay index
     // Called now and then with the share done (0..1); may be empty.
     std::function<void(double)> progress;
+    // Asked about once a millisecond of the import's work (import_stop.h); true
+    // gives the import up: sid_import returns false with stopped set. May be empty.
+    std::function<bool()> stop;
 };
 
 struct SidImport {
@@ -58,14 +61,16 @@ struct SidImport {
     int delayed_starts = 0;     // envelope starts given a delay index
     std::string lost;           // what zsid could not carry, comma-separated; empty: nothing
     std::string error;          // why the tune was refused
+    bool stopped = false;       // given up because options.stop asked (error says so)
 };
 
 // Imports song options.song of the .sid file in bytes; false with import->error set
-// when it is refused. Catches whatever the emulation library throws.
+// when it is refused or stopped. Catches whatever the emulation library throws.
 bool sid_import(const uint8_t* bytes, size_t size, const SidImportOptions& options, SidImport* import);
 
 // The steps after the emulation: frames, mapping, late envelope starts, loop and
-// warnings, from a header that passed its checks and a finished run.
+// warnings, from a header that passed its checks and a finished run; false with
+// stopped set when options.stop asks to give up.
 bool sid_import_convert(const SidHeader& header, const SidEmulation& run, const SidImportOptions& options,
                         SidImport* import);
 

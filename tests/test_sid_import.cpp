@@ -4,6 +4,8 @@
 // event-stepped model is also checked against a cycle-by-cycle one. And the
 // Songlengths reader's entries.
 #include "import/envelope_delay.h"
+#include "import/import_stop.h"
+#include "import/sid_emulation.h"
 #include "import/sid_header.h"
 #include "import/sid_import.h"
 #include "import/songlengths.h"
@@ -321,6 +323,62 @@ TEST(SidImport, RefusedWhenNothingSounds)
     const SidImport second = import_fixture(two, 1, 2);
     EXPECT_TRUE(second.error.empty()) << second.error;
     EXPECT_EQ(second.song, 2u);
+}
+
+// A stop asked for while the import runs (the player's Ctrl+C during a long
+// recording): the emulation runs no slice after the yes, every ask of the passes
+// after it is honoured, and the import says it was stopped.
+TEST(SidImport, StopGivesUpWhereItIsAsked)
+{
+    SidFixture f = fixture_with(sid_program_counter_cia(9828)); // the period search runs too
+    f.speed = 1;
+    const std::vector<uint8_t> bytes = sid_fixture_build(f);
+    SidEmulationInput input;
+    input.bytes = bytes.data();
+    input.size = bytes.size();
+    input.seconds = 20.2;
+    for (const int k : {1, 2, 40}) {
+        int asks = 0;
+        ImportStop stop{[&] { return ++asks == k; }};
+        input.stop = &stop;
+        SidEmulation run;
+        EXPECT_FALSE(sid_emulation_run(input, &run)) << k;
+        EXPECT_TRUE(run.given_up) << k;
+        EXPECT_EQ(run.error, "the import was stopped") << k;
+        EXPECT_EQ(asks, k);
+        EXPECT_EQ(run.slices.size(), size_t(k - 1) * IMPORT_STOP_SLICES) << k;
+    }
+
+    SidImportOptions options;
+    options.seconds = 20;
+    int asks = 0;
+    options.stop = [&] { return ++asks == 3; };
+    SidImport whole;
+    EXPECT_FALSE(sid_import(bytes.data(), bytes.size(), options, &whole));
+    EXPECT_TRUE(whole.stopped);
+    EXPECT_EQ(whole.error, "the import was stopped");
+
+    input.stop = nullptr;
+    SidEmulation run;
+    ASSERT_TRUE(sid_emulation_run(input, &run)) << run.error;
+    SidHeader header;
+    ASSERT_EQ(sid_header_parse(bytes.data(), bytes.size(), &header), SID_HEADER_OK);
+    int total = 0;
+    options.stop = [&] { return ++total == 0; };
+    SidImport im;
+    ASSERT_TRUE(sid_import_convert(header, run, options, &im)) << im.error;
+    EXPECT_FALSE(im.stopped);
+    // The period search over 34001 candidates asks every 1024, then each pass.
+    EXPECT_GT(total, 34);
+    for (int k = 1; k <= total; ++k) {
+        asks = 0;
+        options.stop = [&] { return ++asks == k; };
+        SidImport given_up;
+        EXPECT_FALSE(sid_import_convert(header, run, options, &given_up)) << "ask " << k << " of " << total;
+        EXPECT_TRUE(given_up.stopped) << k;
+        EXPECT_EQ(given_up.error, "the import was stopped") << k;
+        EXPECT_EQ(asks, k);
+    }
 }
 
 // The decay leaves the rate counter anywhere below 977; a release at rate 0 (period

@@ -53,6 +53,7 @@ bool terminal_sid_import(const uint8_t* bytes, size_t size, const TerminalSidReq
     options.seconds = std::min(options.seconds, TERMINAL_SID_MAX_SECONDS);
     if (request.importing && options.song <= tune->songs)
         request.importing(options.song, options.seconds);
+    options.stop = request.stop;
     SidImport import;
     if (!sid_import(bytes, size, options, &import)) {
         *why = import.error;

@@ -7,6 +7,7 @@
 # what was lost. Refusals: the reason in one line, exit 1, no sound device tried,
 # no file written. Without keys one song plays, or every song under
 # --all-subtunes; on a terminal n and p go through the songs, then the files.
+# Ctrl+C or SIGTERM during a long import ends the player at once.
 # usage: sid_play.sh BUILD_DIR [SOURCE_DIR]
 set -uo pipefail
 # shellcheck source=tests/e2e/play_lib.sh
@@ -104,6 +105,57 @@ for case in "${refusals[@]}"; do
     expect 1 "render $file $options" "$play" --render -o refused $options "$file"
     grep -q -F "$reason" err || fail "render $file: stderr is: $(cat err)"
     [[ -z $(ls -A refused) ]] || fail "render $file left $(ls -A refused)"
+done
+
+# ---- a stop during a long import ----
+
+# An hour of counter.sid is imported in memory before anything opens (a minute of
+# CPU): SIGINT and SIGTERM end it there, by the signal, within a fraction of a
+# second, with nothing printed after the signal but the closing line. The sound
+# driver named here fails if it is ever tried, which would print its reason.
+# cpu_ticks PID: user and system time so far, in clock ticks.
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null || echo 0; }
+for case in "INT|130|Interrupt" "TERM|143|Terminated"; do
+    IFS='|' read -r signal want name <<<"$case"
+    rm -f stop.out stop.err
+    # Started in the background, the player would inherit SIGINT ignored.
+    env --default-signal=INT SDL_AUDIODRIVER=no-such-driver "$play" --seconds 3600 counter.sid \
+        >stop.out 2>stop.err &
+    pid=$!
+    # Importing: its line is out, and it has used a fifth of a second of CPU since.
+    for _ in $(seq 3000); do
+        grep -q "^Importing" stop.out 2>/dev/null && break
+        sleep 0.01
+    done
+    ticks=$(cpu_ticks "$pid")
+    for _ in $(seq 3000); do
+        (($(cpu_ticks "$pid") >= ticks + 20)) && break
+        sleep 0.01
+    done
+    cp stop.out stop.before
+    # Timed with the shell's own clock until the process has ended (a zombie, not
+    # yet waited for), looking every millisecond with no process started (read
+    # times out on a pipe that stays empty), for 30 s at most.
+    exec {nap}<> <(:)
+    sent=${EPOCHREALTIME/./}
+    kill -s "$signal" "$pid"
+    state=R
+    while [[ $state != Z ]] && ((${EPOCHREALTIME/./} - sent < 30000000)); do
+        read -r -t 0.001 -u "$nap"
+        read -r _ _ state _ <"/proc/$pid/stat" 2>/dev/null || state=Z
+    done
+    exec {nap}<&-
+    took=$(((${EPOCHREALTIME/./} - sent) / 1000))
+    kill -s KILL "$pid" 2>/dev/null
+    wait "$pid"
+    exit_status=$?
+    echo "SIG$signal during the import: ended in $took ms, status $exit_status"
+    [[ $exit_status == "$want" ]] || fail "SIG$signal during the import: status $exit_status, want $want"
+    ((took < 2000)) || fail "SIG$signal during the import: $took ms to end"
+    [[ $(cat stop.before) == "Importing counter.sid: song 1, 1:00:00" ]] ||
+        fail "SIG$signal: before the signal: $(cat stop.before)"
+    [[ $(tail -c +$(($(wc -c <stop.before) + 1)) stop.out) == "Stopped ($name)" && ! -s stop.err ]] ||
+        fail "SIG$signal: after the signal: $(tail -c +$(($(wc -c <stop.before) + 1)) stop.out) $(cat stop.err)"
 done
 
 # ---- n and p on a terminal ----
