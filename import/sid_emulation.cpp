@@ -10,10 +10,14 @@
 #include <sidplayfp/sidplayfp.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -145,8 +149,67 @@ bool machine_open(const SidEmulationInput& input, SidEmulation* run, Machine* m)
     return true;
 }
 
+// The chip emulation's shared tables, which the library builds on the first chip a
+// process creates: some 0.3 s of CPU that no stop can break into. Once per process,
+// on a thread of its own, which a stop leaves to finish while the caller gives up.
+enum TablesState { TABLES_NONE, TABLES_BUILDING, TABLES_BUILT };
+std::mutex tables_lock;
+std::condition_variable tables_built_signal;
+TablesState tables_state = TABLES_NONE;
+
+void tables_build()
+{
+    try {
+        ReSIDBuilder builder("prepare");
+        builder.create(1);
+    } catch (...) {
+        // A failure here shows again, with its reason, in the first real run.
+    }
+    std::lock_guard<std::mutex> hold(tables_lock);
+    tables_state = TABLES_BUILT;
+    tables_built_signal.notify_all();
+}
+
+// Waits until the tables are built, asking stop every millisecond; false when it
+// says to give up. Without a stop to ask they are built on the caller's thread.
+bool tables_wait(ImportStop* stop)
+{
+    std::unique_lock<std::mutex> hold(tables_lock);
+    if (tables_state == TABLES_BUILT)
+        return true;
+    if (!stop || !stop->asked) {
+        hold.unlock();
+        sid_emulation_prepare();
+        return true;
+    }
+    if (tables_state == TABLES_NONE) {
+        tables_state = TABLES_BUILDING;
+        try {
+            std::thread(tables_build).detach();
+        } catch (const std::system_error&) {
+            hold.unlock();
+            tables_build(); // no thread to be had: built here, deaf to the stop meanwhile
+            return true;
+        }
+    }
+    while (!tables_built_signal.wait_for(hold, std::chrono::milliseconds(1),
+                                         [] { return tables_state == TABLES_BUILT; })) {
+        hold.unlock();
+        const bool stopped = import_stop_check(stop);
+        hold.lock();
+        if (stopped)
+            return false;
+    }
+    return true;
+}
+
 bool run_slices(const SidEmulationInput& input, SidEmulation* run)
 {
+    if (!tables_wait(input.stop)) {
+        run->given_up = true;
+        run->error = "the import was stopped";
+        return false;
+    }
     Machine machine;
     if (!machine_open(input, run, &machine))
         return false;
@@ -233,10 +296,12 @@ bool sid_emulation_run(const SidEmulationInput& input, SidEmulation* run)
 
 void sid_emulation_prepare()
 {
-    try {
-        ReSIDBuilder builder("prepare");
-        builder.create(1);
-    } catch (...) {
-        // A failure here shows again, with its reason, in the first real run.
+    std::unique_lock<std::mutex> hold(tables_lock);
+    if (tables_state == TABLES_NONE) {
+        tables_state = TABLES_BUILDING;
+        hold.unlock();
+        tables_build();
+        return;
     }
+    tables_built_signal.wait(hold, [] { return tables_state == TABLES_BUILT; });
 }

@@ -37,7 +37,8 @@ struct SidEmulationInput {
     bool ntsc = false;              // run an NTSC machine instead of a PAL one
     double seconds = 0;             // how long to run
     double silence_limit = 20;      // give up when nothing sounded by then, seconds
-    ImportStop* stop = nullptr;     // asked every IMPORT_STOP_SLICES slices; may be null
+    ImportStop* stop = nullptr;     // asked every IMPORT_STOP_SLICES slices (and every
+                                    // millisecond while the tables are built); may be null
 };
 
 struct SidEmulation {
@@ -59,5 +60,7 @@ struct SidEmulation {
 bool sid_emulation_run(const SidEmulationInput& input, SidEmulation* run);
 
 // Builds the chip emulation's shared tables once, before tunes run on several
-// threads (the library builds them lazily on the first chip it creates).
+// threads (the library builds them lazily on the first chip it creates, some
+// 0.3 s of CPU). A run with a stop to ask builds them on a thread of its own
+// instead, asking the stop meanwhile, unless this was called first.
 void sid_emulation_prepare();

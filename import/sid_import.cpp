@@ -148,14 +148,21 @@ uint64_t frame_hash(const ZsidFrame& f)
 // back from the end, so S = n - T - Z[T], and two periods are seen when Z[T] >= T.
 // Linear in the frames, also for a long still ending, where every T up to its
 // length repeats. The hashes only propose; each candidate is checked frame by frame.
-bool loop_find(const std::vector<ZsidFrame>& frames, size_t min_frames, int32_t* start, int32_t* period)
+// Asks stop every IMPORT_STOP_FRAMES frames of each pass; false once it says to
+// give up.
+bool loop_find(const std::vector<ZsidFrame>& frames, size_t min_frames, ImportStop* stop, int32_t* start,
+               int32_t* period)
 {
     const size_t n = frames.size();
     std::vector<uint64_t> back(n);
     for (size_t i = 0; i < n; ++i)
         back[i] = frame_hash(frames[n - 1 - i]);
+    if (import_stop_check(stop))
+        return false;
     std::vector<size_t> z(n, 0);
     for (size_t i = 1, l = 0, r = 0; i < n; ++i) {
+        if (i % IMPORT_STOP_FRAMES == 0 && import_stop_check(stop))
+            return false;
         if (i < r)
             z[i] = std::min(r - i, z[i - l]);
         while (i + z[i] < n && back[z[i]] == back[i + z[i]])
@@ -175,10 +182,14 @@ bool loop_find(const std::vector<ZsidFrame>& frames, size_t min_frames, int32_t*
     std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
         return a.start != b.start ? a.start < b.start : a.period < b.period;
     });
+    size_t compared = 0;
     for (const Candidate& c : candidates) {
         bool equal = true;
-        for (size_t i = c.start; equal && i + c.period < n; ++i)
+        for (size_t i = c.start; equal && i + c.period < n; ++i) {
+            if (++compared % IMPORT_STOP_FRAMES == 0 && import_stop_check(stop))
+                return false;
             equal = frame_equal(frames[i], frames[i + c.period]);
+        }
         if (equal) {
             *start = int32_t(c.start);
             *period = int32_t(c.period);
@@ -318,7 +329,7 @@ bool import_convert(const SidHeader& header, const SidEmulation& run, const SidI
     const size_t min_frames = size_t(std::ceil(LOOP_MIN_SECONDS * run.clock / double(clock.period)));
     if (import_stop_check(stop))
         return import_stopped(im);
-    const bool looped = loop_find(frames, min_frames, &loop_start, &loop_period);
+    const bool looped = loop_find(frames, min_frames, stop, &loop_start, &loop_period);
     if (options.envelope_delays)
         im->delayed_starts = envelope_delay_apply(envelope_frames, &frames, stop);
     if (import_stop_check(stop))

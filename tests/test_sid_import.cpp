@@ -330,6 +330,7 @@ TEST(SidImport, RefusedWhenNothingSounds)
 // after it is honoured, and the import says it was stopped.
 TEST(SidImport, StopGivesUpWhereItIsAsked)
 {
+    sid_emulation_prepare(); // else the first run of the process also asks while the tables are built
     SidFixture f = fixture_with(sid_program_counter_cia(9828)); // the period search runs too
     f.speed = 1;
     const std::vector<uint8_t> bytes = sid_fixture_build(f);

@@ -113,23 +113,25 @@ done
 # CPU): SIGINT and SIGTERM end it there, by the signal, within a fraction of a
 # second, with nothing printed after the signal but the closing line. The sound
 # driver named here fails if it is ever tried, which would print its reason.
+# SIGINT comes with the import's line, while the chip emulation builds its tables
+# (some 0.3 s of CPU), SIGTERM once the import has used half a second of CPU more.
 # cpu_ticks PID: user and system time so far, in clock ticks.
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null || echo 0; }
-for case in "INT|130|Interrupt" "TERM|143|Terminated"; do
-    IFS='|' read -r signal want name <<<"$case"
+for case in "INT|130|Interrupt|0" "TERM|143|Terminated|50"; do
+    IFS='|' read -r signal want name busy <<<"$case"
     rm -f stop.out stop.err
     # Started in the background, the player would inherit SIGINT ignored.
     env --default-signal=INT SDL_AUDIODRIVER=no-such-driver "$play" --seconds 3600 counter.sid \
         >stop.out 2>stop.err &
     pid=$!
-    # Importing: its line is out, and it has used a fifth of a second of CPU since.
+    # Importing: its line is out, and it has used $busy ticks of CPU since.
     for _ in $(seq 3000); do
         grep -q "^Importing" stop.out 2>/dev/null && break
         sleep 0.01
     done
     ticks=$(cpu_ticks "$pid")
     for _ in $(seq 3000); do
-        (($(cpu_ticks "$pid") >= ticks + 20)) && break
+        (($(cpu_ticks "$pid") >= ticks + busy)) && break
         sleep 0.01
     done
     cp stop.out stop.before
@@ -142,7 +144,7 @@ for case in "INT|130|Interrupt" "TERM|143|Terminated"; do
     state=R
     while [[ $state != Z ]] && ((${EPOCHREALTIME/./} - sent < 30000000)); do
         read -r -t 0.001 -u "$nap"
-        read -r _ _ state _ <"/proc/$pid/stat" 2>/dev/null || state=Z
+        read -r _ _ state _ 2>/dev/null <"/proc/$pid/stat" || state=Z
     done
     exec {nap}<&-
     took=$(((${EPOCHREALTIME/./} - sent) / 1000))
