@@ -62,5 +62,12 @@ bool terminal_sid_import(const uint8_t* bytes, size_t size, const TerminalSidReq
     tune->song = import.song;
     tune->lost = import.lost;
     *zsid = zsid_file_build(zsid_image_build(import.tune));
+    // Deflating an hour that does not repeat takes about a tenth of a second, which
+    // no stop breaks into: one that came meanwhile still keeps the tune from playing.
+    if (request.stop && request.stop()) {
+        zsid->clear();
+        *why = "the import was stopped";
+        return false;
+    }
     return true;
 }
