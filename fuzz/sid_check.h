@@ -1,5 +1,5 @@
-// One fuzz input through the .sid reading path: the header checks, and for a header
-// that passes, a short import (half a second of emulation), checking that a refusal
+// One fuzz input through the .sid reading path: the header checks on the whole
+// input, and for a header that passes, a short import, checking that a refusal
 // names its reason and that an accepted tune is one the player's loader takes.
 // Shared by the libFuzzer target and the replay test.
 #pragma once
@@ -14,14 +14,27 @@
 #include <cstdint>
 #include <cstdlib>
 
+// The largest .sid file the header checks accept: a version 2 header (0x7C
+// bytes), the load address $0000 in the first two data bytes, and 64 KiB of data.
+// scripts/fuzz.sh gives the fuzzer this -max_len.
+constexpr size_t SID_CHECK_MAX_BYTES = 0x7C + 2 + 0x10000;
+
+// The work one input may cost: 0.2 s of tune recorded (about 0.32 s of emulation
+// with the import's margin for the last frame, some 7 ms of the library's CPU), and
+// as long for a tune that sounds no note. Whatever the tune does later is the same
+// library code on the same kind of registers; what the checks guard (the header,
+// the stub placed beside the data, the frames, the loader) is all reached within
+// it, and the fuzzer then runs some 300 inputs a second rather than 100.
+constexpr double SID_CHECK_SECONDS = 0.2;
+
 // Aborts on a broken promise; returns true when the input imported.
 inline bool sid_check_input(const uint8_t* data, size_t size)
 {
     SidHeader header;
     const int parsed = sid_header_parse(data, size, &header);
     SidImportOptions options;
-    options.seconds = 0.5;
-    options.silence_limit = 0.5;
+    options.seconds = SID_CHECK_SECONDS;
+    options.silence_limit = SID_CHECK_SECONDS;
     SidImport im;
     const bool ok = sid_import(data, size, options, &im);
     if (parsed != SID_HEADER_OK) {

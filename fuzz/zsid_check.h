@@ -1,7 +1,8 @@
 // One fuzz input through the whole file path: load it from memory as a playback
-// does and, when it loads, render up to a few hundred frames, checking after each frame
-// that the engine kept its promises. Shared by the libFuzzer target and the replay
-// test, so every kept input is re-checked by the ordinary test suite.
+// does (the loader sees every byte of the input) and, when it loads, render a few
+// dozen frames, checking after each frame that the engine kept its promises.
+// Shared by the libFuzzer target and the replay test, so every kept input is
+// re-checked by the ordinary test suite.
 #pragma once
 
 #include "engine/engine.h"
@@ -11,9 +12,14 @@
 #include <cstdint>
 #include <cstdlib>
 
-// Up to a few hundred frames: at least twice through a short tune's loop, and no
-// more, so the fuzzers spend their time on new inputs rather than on long renders.
-constexpr int ZSID_CHECK_FRAMES = 300;
+// The work one input may cost: at most 64 frames rendered (up to 2134 samples
+// each, at the longest timer), twice through the loop of a tune of up to 31 frames
+// and at least 40 frames of any tune. A frame costs about 8 us under the fuzzers'
+// sanitizers, so an input that loads costs about half a millisecond and the
+// fuzzers spend their time on new inputs (over 2000 a second) rather than on long
+// renders; the header, the loader's checks and the sample triggers they guard do
+// not depend on the length rendered.
+constexpr int ZSID_CHECK_FRAMES = 64;
 constexpr int ZSID_CHECK_MIN_FRAMES = 40;
 
 // Aborts on a broken promise; returns the loader's result. The tables must be built.

@@ -26,9 +26,17 @@ for t in "${targets[@]}"; do
   [ "$t" = zsid ] && seeds+=(examples) # our example tunes seed the file path too
   dict=()
   [ -f "fuzz/$t.dict" ] && dict=(-dict="fuzz/$t.dict")
+  # Inputs up to 16 KiB; the .sid target's up to the largest .sid the header
+  # checks accept, from the first run on (libFuzzer would otherwise grow its
+  # limit from the seeds' few hundred bytes only as slowly as coverage stalls).
+  size=(-max_len=16384)
+  if [ "$t" = sid ]; then
+    size=(-max_len=$(($(sed -n 's/^constexpr size_t SID_CHECK_MAX_BYTES = \(.*\);$/\1/p' fuzz/sid_check.h)))
+      -len_control=0)
+  fi
   echo "== fuzz_$t for ${seconds}s"
   if ! ASAN_OPTIONS=detect_leaks=1 "build/fuzz/fuzz/fuzz_$t" "$work" "${seeds[@]}" \
-      "${dict[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -max_len=16384 \
+      "${dict[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 "${size[@]}" \
       -artifact_prefix="fuzz/regressions/$t/" -print_final_stats=1 2>"build/fuzz/$t.log"; then
     echo "fuzz_$t found a fault; kept in fuzz/regressions/$t/:"
     ls "fuzz/regressions/$t/"

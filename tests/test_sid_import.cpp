@@ -573,6 +573,34 @@ TEST(SidImport, FuzzInputsImportOrAreRefused)
     EXPECT_GE(imported, 3);
 }
 
+// The fuzzer's -max_len is the largest file the header checks take: 64 KiB loaded
+// at $0000 passes them, one byte more does not, and the full-size tune goes through
+// the fuzzer's checks on to the emulation (which finds no room for its driver).
+TEST(SidImport, FuzzInputsReachTheLargestSid)
+{
+    SidFixture f = fixture_with(sid_program_counter());
+    f.load = 0;
+    std::vector<uint8_t> bytes = sid_fixture_build(f);
+    const size_t data_at = 0x7C;
+    std::vector<uint8_t> code(bytes.begin() + long(data_at) + 2, bytes.end());
+    bytes.resize(data_at);
+    bytes.push_back(0x00); // load address $0000, little-endian
+    bytes.push_back(0x00);
+    bytes.resize(SID_CHECK_MAX_BYTES, 0);
+    std::copy(code.begin(), code.end(), bytes.begin() + long(data_at) + 2 + 0x1000);
+    SidHeader header;
+    EXPECT_EQ(sid_header_parse(bytes.data(), bytes.size(), &header), SID_HEADER_OK);
+    EXPECT_EQ(header.data_bytes, 0x10000u);
+    sid_check_input(bytes.data(), bytes.size()); // aborts on a broken promise
+    SidImportOptions options;
+    options.seconds = SID_CHECK_SECONDS;
+    SidImport im;
+    EXPECT_FALSE(sid_import(bytes.data(), bytes.size(), options, &im));
+    EXPECT_EQ(im.error.rfind("the emulation refused the tune: ", 0), 0u) << im.error;
+    bytes.push_back(0);
+    EXPECT_EQ(sid_header_parse(bytes.data(), bytes.size(), &header), SID_HEADER_LOAD_PAST_END);
+}
+
 } // namespace
 
 namespace {
