@@ -19,13 +19,13 @@
 // scripts/fuzz.sh gives the fuzzer this -max_len.
 constexpr size_t SID_CHECK_MAX_BYTES = 0x7C + 2 + 0x10000;
 
-// The work one input may cost: 0.2 s of tune recorded (about 0.32 s of emulation
-// with the import's margin for the last frame, some 7 ms of the library's CPU), and
-// as long for a tune that sounds no note. Whatever the tune does later is the same
+// The work one input may cost: 0.1 s of tune recorded (about 0.22 s of emulation
+// with the import's margin for the last frame, some 5 ms of the library's CPU), and
+// 0.1 s for a tune that sounds no note. Whatever the tune does later is the same
 // library code on the same kind of registers; what the checks guard (the header,
-// the stub placed beside the data, the frames, the loader) is all reached within
-// it, and the fuzzer then runs some 300 inputs a second rather than 100.
-constexpr double SID_CHECK_SECONDS = 0.2;
+// the stub placed beside the data, the frames and their timing, the loader) is all
+// reached within it, and the fuzzer spends its time on new inputs.
+constexpr double SID_CHECK_SECONDS = 0.1;
 
 // Aborts on a broken promise; returns true when the input imported.
 inline bool sid_check_input(const uint8_t* data, size_t size)

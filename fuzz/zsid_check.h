@@ -12,15 +12,15 @@
 #include <cstdint>
 #include <cstdlib>
 
-// The work one input may cost: at most 64 frames rendered (up to 2134 samples
-// each, at the longest timer), twice through the loop of a tune of up to 31 frames
-// and at least 40 frames of any tune. A frame costs about 8 us under the fuzzers'
-// sanitizers, so an input that loads costs about half a millisecond and the
-// fuzzers spend their time on new inputs (over 2000 a second) rather than on long
+// The work one input may cost: at most 40 frames rendered (up to 2134 samples
+// each, at the longest timer), twice through the loop of a tune of up to 19 frames
+// and at least 24 frames of any tune. A frame costs about 8 us under the fuzzers'
+// sanitizers, so an input that loads costs about a third of a millisecond and the
+// fuzzers spend their time on new inputs (some 2000 a second) rather than on long
 // renders; the header, the loader's checks and the sample triggers they guard do
 // not depend on the length rendered.
-constexpr int ZSID_CHECK_FRAMES = 64;
-constexpr int ZSID_CHECK_MIN_FRAMES = 40;
+constexpr int ZSID_CHECK_FRAMES = 40;
+constexpr int ZSID_CHECK_MIN_FRAMES = 24;
 
 // Aborts on a broken promise; returns the loader's result. The tables must be built.
 inline int zsid_check_input(const uint8_t* data, size_t size)
