@@ -16,6 +16,7 @@
 // one song at a time; the order of the turns is terminal_playlist.h's.
 //
 // Seek keys that arrive together, or while a seek runs, add up into one seek.
+// Every byte read is a key: those read after an n or a p are the next turn's.
 #include "app/terminal_player.h"
 
 #include "app/terminal_keys.h"
@@ -67,6 +68,9 @@ struct Session {
     TerminalPlayback playback;
     int quit_signal = 0;      // the signal that ended the session, if one did
     bool next_key = false;    // the tune's turn ended with n
+    // The bytes read after the key that ended a turn (n, p): the next turn's keys.
+    uint8_t keys_waiting[64];
+    int keys_waiting_count = 0;
 };
 
 void keys_start(Session* session)
@@ -151,51 +155,78 @@ int seek_apply(Session* session, int64_t delta_ms)
     return -1;
 }
 
-// Acts on every key that is waiting; returns how the tune's turn ends, or -1 to
-// go on. The seek keys among them add up, and the sum is one seek.
-int keys_take(Session* session)
+// Acts on the keys in bytes, in order, adding the seek keys into *seek_ms; returns
+// how the tune's turn ends, or -1 to go on. The bytes after a key that ends the
+// turn wait for the next turn: every byte read is a key.
+int key_bytes_act(Session* session, const uint8_t* bytes, int count, int64_t* seek_ms)
 {
     TerminalPlayback& playback = session->playback;
+    for (int i = 0; i < count; ++i) {
+        const TerminalKey key = terminal_key_decode(&session->decoder, bytes[i]);
+        int end = -1;
+        switch (key) {
+        case TERMINAL_KEY_BACK: *seek_ms -= SEEK_LONG_MS; break;
+        case TERMINAL_KEY_FORWARD: *seek_ms += SEEK_LONG_MS; break;
+        case TERMINAL_KEY_BACK_SHORT: *seek_ms -= SEEK_SHORT_MS; break;
+        case TERMINAL_KEY_FORWARD_SHORT: *seek_ms += SEEK_SHORT_MS; break;
+        case TERMINAL_KEY_PAUSE:
+            end = seek_apply(session, *seek_ms);
+            *seek_ms = 0;
+            if (end >= 0)
+                return end;
+            if (playback.clock.paused)
+                terminal_playback_resume(&playback);
+            else
+                terminal_playback_pause(&playback);
+            terminal_status_event(&session->status, status_text(session));
+            break;
+        case TERMINAL_KEY_NEXT:
+            session->next_key = true;
+            end = TUNE_NEXT;
+            break;
+        case TERMINAL_KEY_PREVIOUS: end = TUNE_PREVIOUS; break;
+        case TERMINAL_KEY_QUIT: return TUNE_QUIT;
+        case TERMINAL_KEY_HELP:
+            if (!session->options->quiet) {
+                terminal_status_break(&session->status);
+                std::fputs(KEYS_HELP, stdout);
+                std::fflush(stdout);
+            }
+            break;
+        case TERMINAL_KEY_NONE: break;
+        }
+        if (end >= 0) {
+            session->keys_waiting_count = count - i - 1;
+            std::memcpy(session->keys_waiting, bytes + i + 1, size_t(session->keys_waiting_count));
+            return end;
+        }
+    }
+    return -1;
+}
+
+// Acts on every key that is waiting: those left from the turn before, then those
+// the terminal has; returns how the tune's turn ends, or -1 to go on. The seek
+// keys among them add up, and the sum is one seek.
+int keys_take(Session* session)
+{
     int64_t seek_ms = 0;
-    uint8_t bytes[64];
-    int got = 0;
+    uint8_t bytes[sizeof session->keys_waiting];
+    int got = session->keys_waiting_count;
+    std::memcpy(bytes, session->keys_waiting, size_t(got));
+    session->keys_waiting_count = 0;
+    if (got > 0) {
+        const int end = key_bytes_act(session, bytes, got, &seek_ms);
+        if (end >= 0)
+            return end;
+    }
     while ((got = terminal_keys_read(STDIN_FILENO, bytes, int(sizeof bytes))) != 0) {
         if (got < 0) {
             keys_stop(session); // the terminal has gone: play on without keys
             break;
         }
-        for (int i = 0; i < got; ++i) {
-            const TerminalKey key = terminal_key_decode(&session->decoder, bytes[i]);
-            switch (key) {
-            case TERMINAL_KEY_BACK: seek_ms -= SEEK_LONG_MS; break;
-            case TERMINAL_KEY_FORWARD: seek_ms += SEEK_LONG_MS; break;
-            case TERMINAL_KEY_BACK_SHORT: seek_ms -= SEEK_SHORT_MS; break;
-            case TERMINAL_KEY_FORWARD_SHORT: seek_ms += SEEK_SHORT_MS; break;
-            case TERMINAL_KEY_PAUSE: {
-                const int end = seek_apply(session, seek_ms);
-                seek_ms = 0;
-                if (end >= 0)
-                    return end;
-                if (playback.clock.paused)
-                    terminal_playback_resume(&playback);
-                else
-                    terminal_playback_pause(&playback);
-                terminal_status_event(&session->status, status_text(session));
-                break;
-            }
-            case TERMINAL_KEY_NEXT: session->next_key = true; return TUNE_NEXT;
-            case TERMINAL_KEY_PREVIOUS: return TUNE_PREVIOUS;
-            case TERMINAL_KEY_QUIT: return TUNE_QUIT;
-            case TERMINAL_KEY_HELP:
-                if (!session->options->quiet) {
-                    terminal_status_break(&session->status);
-                    std::fputs(KEYS_HELP, stdout);
-                    std::fflush(stdout);
-                }
-                break;
-            case TERMINAL_KEY_NONE: break;
-            }
-        }
+        const int end = key_bytes_act(session, bytes, got, &seek_ms);
+        if (end >= 0)
+            return end;
         if (!session->keys_on)
             break;
     }
@@ -227,6 +258,9 @@ TuneEnd tune_run(Session* session)
             }
             timeout = wait < 0 ? -1 : wait > INT32_MAX ? INT32_MAX : int(wait);
         }
+        // Keys left from the turn before are acted on before any wait.
+        if (session->keys_on && session->keys_waiting_count > 0)
+            timeout = 0;
         const int ready = terminal_wait(session->keys_on ? STDIN_FILENO : -1, timeout);
         if (ready == TERMINAL_WAIT_ERROR) {
             terminal_status_break(&session->status);
@@ -236,7 +270,7 @@ TuneEnd tune_run(Session* session)
         }
         if ((ready & TERMINAL_WAIT_SIGNAL) && signals_take(session))
             return TUNE_QUIT;
-        if (session->keys_on && (ready & TERMINAL_WAIT_KEYS)) {
+        if (session->keys_on && ((ready & TERMINAL_WAIT_KEYS) || session->keys_waiting_count > 0)) {
             const int end = keys_take(session);
             if (end >= 0)
                 return TuneEnd(end);

@@ -8,7 +8,8 @@
 # output full or closed reported in every mode. Then the keys on a terminal of
 # its own (script(1) gives the player a pseudo-terminal and passes our bytes to
 # it): pause, the seek keys with exact
-# positions, seek keys that arrive together making one seek, a seek proven in the
+# positions, seek keys that arrive together making one seek, keys in one read with
+# n acted on in the tunes that follow, a seek proven in the
 # captured sound, n, p, h, ?, q, Ctrl+C with exit 130 that stops a shell loop,
 # SIGTERM with 143, and the terminal's settings back every time; a SIGHUP that
 # nohup ignores stays ignored; the device kept from one tune to the next in one
@@ -280,6 +281,26 @@ grep -a -q "Playing tune.zsid (h lists the keys)" keys.screen || fail "keys: no 
 grep -a -q $'\r0:00 frame 0/90 loop 0\033\\[K' keys.screen || fail "keys: no line rewritten in place"
 grep -a -q $'\r0:00 frame 0/120 loop 0\033\\[K' keys.screen || fail "keys: the second tune has no status line"
 terminal_restored keys
+
+# Keys that arrive in one read with n are keys all the same, for the tunes that
+# follow: "n q" goes on to the second tune, pauses it and quits; "n n n n" goes
+# on four tunes, pausing each on the way, and the fifth plays.
+for f in a b c d e f; do cp tune.zsid "$f.zsid"; done
+for keys in "n q" "n n n n"; do
+    pty_start together "'$play' --loops inf a.zsid b.zsid c.zsid d.zsid e.zsid f.zsid$after"
+    wait_for "0:00 frame" together.screen && printf '%s' "$keys" >&3
+    if [[ $keys == "n q" ]]; then
+        want="a.zsid b.zsid "
+    else
+        want="a.zsid b.zsid c.zsid d.zsid e.zsid "
+        wait_for "Playing e.zsid" together.screen && sleep 0.3 && printf q >&3
+    fi
+    wait_for "^status=" together.screen
+    pty_end together
+    grep -a -q "^status=0" together.screen || fail "'$keys': $(grep -a status= together.screen)"
+    got=$(grep -a "^Playing" together.screen | tr -d '\r' | cut -d' ' -f2 | tr '\n' ' ')
+    [[ $got == "$want" ]] || fail "'$keys' in one write: the tunes were $got, want $want"
+done
 
 # The device stays open from one tune to the next: paused, then n, the next tune
 # follows a silence in the same capture (SDL's disk driver starts its file anew
