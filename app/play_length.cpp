@@ -108,6 +108,42 @@ PlaySpan play_length_span(const PlayLength& length, int32_t frame_count, int32_t
     return span;
 }
 
+namespace {
+
+// Seconds with at most two decimals and no trailing zeros: "45", "92.16", "1.5".
+std::string seconds_text(double seconds)
+{
+    char text[48];
+    std::snprintf(text, sizeof text, "%.2f", seconds);
+    std::string out = text;
+    while (out.back() == '0')
+        out.pop_back();
+    if (out.back() == '.')
+        out.pop_back();
+    return out;
+}
+
+} // namespace
+
+bool play_length_start_fits(const PlayLength& length, int32_t frame_count, int32_t loop_frame,
+                            int32_t samples_per_frame, std::string* why)
+{
+    const PlaySpan span = play_length_span(length, frame_count, loop_frame, samples_per_frame);
+    if (span.end_frame < 0 || span.end_frame > span.first_frame)
+        return true;
+    PlayLength from_zero = length;
+    from_zero.start = 0;
+    const int64_t end_frame = play_length_span(from_zero, frame_count, loop_frame, samples_per_frame).end_frame;
+    const int64_t end_samples = end_frame * samples_per_frame;
+    char end_text[32];
+    play_time_format(end_samples * 1000 / SAMPLE_RATE, end_text, sizeof end_text);
+    const std::string play = length.loops > 0 ? "one pass and --loops " + std::to_string(length.loops) + " last "
+                                              : std::string("one pass lasts ");
+    *why = "--start " + seconds_text(length.start) + " s is not before the end: " + play + end_text + " (" +
+           seconds_text(double(end_samples) / SAMPLE_RATE) + " s)";
+    return false;
+}
+
 int32_t play_gain_factor(double gain_db)
 {
     return int32_t(std::lround(std::pow(10.0, gain_db / 20) * 65536));

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 constexpr int64_t PLAY_LOOPS_FOREVER = -2; // --loops inf
 constexpr double PLAY_MAX_SECONDS = 1e6;   // the largest time any option takes
@@ -50,6 +51,14 @@ struct PlaySpan {
 // --start past a one-pass or --loops end, the span is empty (end == first).
 PlaySpan play_length_span(const PlayLength& length, int32_t frame_count, int32_t loop_frame,
                           int32_t samples_per_frame);
+
+// True when the span of length leaves something to play. False when --start lies
+// at or past the end of a one pass or --loops play (a span that --frames or
+// --seconds counts from the start, or --loops inf, always has something), with
+// *why saying so and naming the play's length: "--start 45 s is not before the
+// end: one pass lasts 0:14 (14.92 s)".
+bool play_length_start_fits(const PlayLength& length, int32_t frame_count, int32_t loop_frame,
+                            int32_t samples_per_frame, std::string* why);
 
 // The gain factor of gain_db in 16.16 fixed point (65536 is 0 dB).
 int32_t play_gain_factor(double gain_db);

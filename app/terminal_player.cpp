@@ -322,6 +322,13 @@ TuneEnd tune_play(Session* session, const char* path, unsigned song, unsigned* p
         std::fprintf(stderr, "%s: %s: %s\n", PROGRAM, name.c_str(), tune_text_to_terminal(why).c_str());
         return TUNE_FAILED;
     }
+    const TuneTimeline& timeline = tune.timeline;
+    if (!play_length_start_fits(options.length, timeline.frame_count, timeline.loop_frame,
+                                timeline.samples_per_frame, &why)) {
+        std::fprintf(stderr, "%s: %s: %s\n", PROGRAM, name.c_str(), why.c_str());
+        terminal_tune_close(&tune);
+        return TUNE_FAILED;
+    }
     const std::string lost = tune.lost;
     TerminalPlayback& playback = session->playback;
     const TerminalPlaybackResult result = terminal_playback_start(&playback, &tune, options.length);

@@ -201,6 +201,12 @@ bool render_one(const PlayOptions& options, const std::string& tune_path, unsign
         terminal_tune_close(&tune);
         return false;
     }
+    if (!play_length_start_fits(options.length, tune.timeline.frame_count, tune.timeline.loop_frame,
+                                tune.timeline.samples_per_frame, &why)) {
+        std::fprintf(stderr, "%s: %s: %s\n", PROGRAM, name.c_str(), why.c_str());
+        terminal_tune_close(&tune);
+        return false;
+    }
     if (!tune.lost.empty() && !options.quiet)
         std::fprintf(stderr, "%s: warning: %s: zsid cannot carry %s\n", PROGRAM, name.c_str(),
                      tune.lost.c_str());
@@ -231,8 +237,9 @@ bool render_one(const PlayOptions& options, const std::string& tune_path, unsign
         if (result.clipped) {
             clipped = ", " + std::to_string(result.clipped) + " samples clipped";
         }
-        std::fprintf(to_stdout ? stderr : stdout, "%s: %s (%lld frames) to %s, peak %s%s\n", name.c_str(),
-                     length, static_cast<long long>(result.frames), to_stdout ? "standard output" : out,
+        std::fprintf(to_stdout ? stderr : stdout, "%s: %s (%lld frame%s) to %s, peak %s%s\n", name.c_str(),
+                     length, static_cast<long long>(result.frames), result.frames == 1 ? "" : "s",
+                     to_stdout ? "standard output" : out,
                      peak_text(result.peak).c_str(), clipped.c_str());
     }
     return ok;

@@ -70,6 +70,42 @@ TEST(PlayLength, LengthConventionsGiveTheirSpans)
     }
 }
 
+// A start that leaves nothing of a one pass or --loops play is refused with that
+// play's length; --frames, --seconds and --loops inf count from the start, so any
+// start fits them; the last frame before the end still fits.
+TEST(PlayLength, AStartAtOrPastTheEndIsRefusedWithTheLength)
+{
+    const auto with = [](int64_t frames, double seconds, int64_t loops, double start) {
+        PlayLength length;
+        length.frames = frames;
+        length.seconds = seconds;
+        length.loops = loops;
+        length.start = start;
+        return length;
+    };
+    const struct {
+        PlayLength length;
+        int32_t frame_count, loop_frame, samples_per_frame;
+        const char* why; // empty: it fits
+    } cases[] = {
+        {with(-1, -1, -1, 1.78), 90, 30, 640, ""},
+        {with(-1, -1, -1, 1.8), 90, 30, 640, "--start 1.8 s is not before the end: one pass lasts 0:01 (1.8 s)"},
+        {with(-1, -1, 0, 45), 896, 0, 533, "--start 45 s is not before the end: one pass lasts 0:14 (14.92 s)"},
+        {with(-1, -1, 2, 5940), 4608, 384, 640,
+         "--start 5940 s is not before the end: one pass and --loops 2 last 4:21 (261.12 s)"},
+        {with(-1, -1, 2, 261.1), 4608, 384, 640, ""},
+        {with(5, -1, -1, 5940), 90, 30, 640, ""},
+        {with(-1, 1, -1, 5940), 90, 30, 640, ""},
+        {with(-1, -1, PLAY_LOOPS_FOREVER, 5940), 90, 30, 640, ""},
+    };
+    for (const auto& c : cases) {
+        std::string why;
+        const bool fits = play_length_start_fits(c.length, c.frame_count, c.loop_frame, c.samples_per_frame, &why);
+        EXPECT_EQ(fits, !*c.why) << c.length.start;
+        EXPECT_EQ(why, c.why) << c.length.start;
+    }
+}
+
 TEST(PlayLength, FadeFallsInEqualStepsToSilenceOverTheLastSamples)
 {
     // Ten samples, the last four faded: gains 3/4, 2/4, 1/4, 0, truncated toward

@@ -85,6 +85,21 @@ expect 0 "-q" "$play" -q --render q.wav --frames 3 tune.zsid
 expect 0 "--start" "$play" --render s.wav --start 1.5 --frames 100 tune.zsid
 cmp -s <(tail -c +45 s.wav) <(tail -c +$((75 * 1280 + 1)) reference.raw | head -c $((100 * 1280))) ||
     fail "--start 1.5: not frames 75 to 174 of the reference"
+# A start at or past the end of the play is refused with its length, before a byte
+# is written; one frame before the end is one frame.
+for args in "--start 1.8" "--start 99:00" "--loops 2 --start 0:04.2"; do
+    # shellcheck disable=SC2086
+    expect 1 "$args" "$play" --render - $args tune.zsid
+    [[ ! -s out ]] || fail "$args: $(stat -c %s out) bytes written"
+done
+[[ $(cat err) == "tarnwell-play: tune.zsid: --start 4.2 s is not before the end: one pass and --loops 2 last 0:04 (4.2 s)" ]] ||
+    fail "--loops 2 --start 0:04.2: $(cat err)"
+expect 1 "--start past one pass" "$play" --render past.wav --start 1:00 tune.zsid
+[[ $(cat err) == "tarnwell-play: tune.zsid: --start 60 s is not before the end: one pass lasts 0:01 (1.8 s)" &&
+    ! -e past.wav ]] || fail "--start 1:00: $(cat err)"
+expect 0 "--start a frame before the end" "$play" --render last.wav --start 1.78 tune.zsid
+[[ $(stat -c %s last.wav) == $((44 + 1280)) ]] || fail "--start 1.78: $(stat -c %s last.wav) bytes"
+[[ $(cat out) =~ ^tune\.zsid:\ 0:00\ \(1\ frame\)\ to\ last\.wav, ]] || fail "one frame: $(cat out)"
 
 # --gain: the 16.16 factor, floored, held inside 16 bits, the clips counted.
 gain_check() { # WAV DB FACTOR

@@ -100,6 +100,18 @@ took_ms=$((($(date +%s%N) - start) / 1000000))
 grep -q "sound device" err && fail "bad files: the sound device was tried: $(cat err)"
 ((took_ms < 1000)) || fail "two bad files took $took_ms ms"
 
+# A start at or past the end of the play: refused with its length like a bad file,
+# before the device is tried; the other file plays.
+expect 1 "--start past the end" env SDL_AUDIODRIVER=no-such-driver "$play" --start 99:00 tune.zsid
+[[ $(cat err) == "tarnwell-play: tune.zsid: --start 5940 s is not before the end: one pass lasts 0:01 (1.8 s)" ]] ||
+    fail "--start 99:00: $(cat err)"
+grep -q "^Playing" out && fail "--start 99:00: played: $(cat out)"
+expect 1 "--start past the end of one of two" env SDL_AUDIODRIVER=dummy "$play" --start 3.5 --loops 1 \
+    tune.zsid other.zsid
+[[ $(cat err) == "tarnwell-play: tune.zsid: --start 3.5 s is not before the end: one pass and --loops 1 last 0:03 (3 s)" ]] ||
+    fail "--start 3.5 --loops 1: $(cat err)"
+[[ $(grep "^Playing" out) == "Playing other.zsid (Ctrl+C stops)" ]] || fail "--start 3.5 --loops 1: $(cat out)"
+
 # A good file without a device: SDL's reason, no Windows words, the hint, exit 3.
 expect 3 "no sound device" env SDL_AUDIODRIVER=no-such-driver "$play" tune.zsid
 [[ $(cat err) == "tarnwell-play: no usable sound device: Audio target 'no-such-driver' not available; tarnwell-play --render OUT.wav FILE writes the tune to a file instead" ]] ||
