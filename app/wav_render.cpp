@@ -334,8 +334,19 @@ std::string wav_render_out_path(const PlayOptions& options, const std::string& t
     if (options.out_dir.empty())
         return options.render_out;
     std::string name = std::filesystem::path(tune_path).filename().string();
+    // The extension in any letter case, as the open dialog's filter takes it.
+    const auto ends_with = [&name](const std::string& suffix) {
+        if (name.size() <= suffix.size())
+            return false;
+        for (size_t i = 0; i < suffix.size(); ++i) {
+            const char c = name[name.size() - suffix.size() + i];
+            if ((c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c) != suffix[i])
+                return false;
+        }
+        return true;
+    };
     for (const std::string suffix : {".zsid", ".sid"})
-        if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+        if (ends_with(suffix)) {
             name.resize(name.size() - suffix.size());
             break;
         }

@@ -29,7 +29,8 @@ enum WavRenderStatus : int {
 };
 
 // The WAV file for tune_path under options: OUT, or DIR/NAME.wav for a tune
-// NAME.zsid or NAME.sid (any other name gets .wav added); song K of a .sid tune
+// NAME.zsid or NAME.sid, the extension in any letter case (any other name gets
+// .wav added); song K of a .sid tune
 // with several songs, under --subtune or --all-subtunes, DIR/NAME-K.wav.
 std::string wav_render_out_path(const PlayOptions& options, const std::string& tune_path, unsigned song = 0,
                                 unsigned songs = 0);
