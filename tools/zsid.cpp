@@ -239,6 +239,11 @@ int command_pack(int argc, char** argv)
     int status = 0;
     if (!in_out_parse(argc, argv, &args, &status))
         return status;
+    // A tune is compressed bytes: never to a terminal, as tarnwell-play --render - does.
+    if (args.out == "-" && file_is_terminal(stdout)) {
+        std::fputs("zsid: pack -o - writes a zsid tune to standard output, which is a terminal here\n", stderr);
+        return EXIT_REFUSED;
+    }
     Output out;
     if (!out_not_input(args) || !output_open(args, &out))
         return EXIT_REFUSED;

@@ -200,6 +200,13 @@ cmp -s "$work/out" "$work/demo.csv" || fail "unpack - -o - differs from unpack t
 expect 0 "info from stdin" "$zsid" info - <"$demo"
 diff <(info_expected "$work/demo.image") "$work/out" >/dev/null || fail "info - differs from info FILE"
 
+# pack's bytes are compressed: -o - on a terminal is refused, and nothing of the
+# tune reaches the screen (script(1) gives it a terminal).
+SHELL=/bin/bash script -q -e -c "'$zsid' pack '$work/demo.csv' -o -; echo status=\$?" /dev/null \
+    </dev/null >"$work/tty.screen" 2>&1
+[[ $(tr -d '\r' <"$work/tty.screen") == "zsid: pack -o - writes a zsid tune to standard output, which is a terminal here"$'\n'"status=1" ]] ||
+    fail "pack -o - on a terminal: $(head -c 300 "$work/tty.screen" | cat -A)"
+
 # An existing output is kept without --force and replaced with it, by both writers.
 for case in "unpack|$demo|demo.csv" "pack|$work/demo.csv|demo.zsid"; do
     IFS='|' read -r command in target <<<"$case"
