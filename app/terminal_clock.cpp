@@ -82,31 +82,73 @@ int64_t timeline_loop(const TuneTimeline& timeline, int64_t linear_frame)
 }
 
 std::string timeline_status_text(const TuneTimeline& timeline, uint32_t position_ms, int64_t end_frame,
-                                 bool paused)
+                                 bool paused, int columns)
 {
     constexpr int BAR_MARKS = 20;
+    constexpr int BAR_MIN_MARKS = 5;
+    const std::string paused_text = " paused";
     const int64_t frame = timeline_linear_frame(timeline, position_ms);
-    char position[32];
-    play_time_format(position_ms, position, sizeof position);
-    char text[160];
+    char text[64];
+    play_time_format(position_ms, text, sizeof text);
+    const std::string position = text;
+    std::string length; // " / 3:00"
+    std::string loop;   // " loop 0/2", or " loop 3" for ever
+    std::string frame_text;
+    uint32_t end_ms = 0;
     if (end_frame < 0) {
-        std::snprintf(text, sizeof text, "%s frame %d/%d loop %lld%s", position,
-                      int(timeline_tune_frame(timeline, frame)), int(timeline.frame_count),
-                      static_cast<long long>(timeline_loop(timeline, frame)), paused ? " paused" : "");
-        return text;
+        std::snprintf(text, sizeof text, " frame %d/%d", int(timeline_tune_frame(timeline, frame)),
+                      int(timeline.frame_count));
+        frame_text = text;
+        std::snprintf(text, sizeof text, " loop %lld", static_cast<long long>(timeline_loop(timeline, frame)));
+        loop = text;
+    } else {
+        end_ms = timeline_frame_start_ms(timeline, end_frame);
+        play_time_format(end_ms, text, sizeof text);
+        length = std::string(" / ") + text;
+        const int64_t last = end_frame > 0 ? end_frame - 1 : 0;
+        const int64_t heard = frame < last ? frame : last;
+        std::snprintf(text, sizeof text, " frame %d/%d", int(timeline_tune_frame(timeline, heard)),
+                      int(timeline.frame_count));
+        frame_text = text;
+        std::snprintf(text, sizeof text, " loop %lld/%lld", static_cast<long long>(timeline_loop(timeline, heard)),
+                      static_cast<long long>(timeline_loop(timeline, last)));
+        loop = text;
     }
-    const uint32_t end_ms = timeline_frame_start_ms(timeline, end_frame);
-    char length[32];
-    play_time_format(end_ms, length, sizeof length);
-    char bar[BAR_MARKS + 1];
-    const int64_t marks = end_ms > 0 ? (position_ms >= end_ms ? BAR_MARKS : int64_t(position_ms) * BAR_MARKS / end_ms) : BAR_MARKS;
-    for (int i = 0; i < BAR_MARKS; ++i)
-        bar[i] = i < marks ? '#' : '-';
-    bar[BAR_MARKS] = '\0';
-    const int64_t last = end_frame > 0 ? end_frame - 1 : 0;
-    std::snprintf(text, sizeof text, "%s / %s [%s] frame %d/%d loop %lld/%lld%s", position, length, bar,
-                  int(timeline_tune_frame(timeline, frame < last ? frame : last)), int(timeline.frame_count),
-                  static_cast<long long>(timeline_loop(timeline, frame < last ? frame : last)),
-                  static_cast<long long>(timeline_loop(timeline, last)), paused ? " paused" : "");
-    return text;
+    // " [#####-----]" of marks marks, filled in proportion to the position.
+    const auto bar = [&](int marks) {
+        const int64_t filled = end_ms > 0 ? (position_ms >= end_ms ? marks : int64_t(position_ms) * marks / end_ms)
+                                          : marks;
+        std::string out = " [";
+        for (int i = 0; i < marks; ++i)
+            out += i < filled ? '#' : '-';
+        return out + "]";
+    };
+
+    // On a terminal of known width the line stays within its last column but one
+    // (a character there would leave the cursor at the margin, where terminals
+    // differ), keeping room for " paused" so that a pause does not move the rest.
+    // The parts go least useful first: the frame, then the bar (shrunk before it
+    // goes), the loop count, the length; the position stays.
+    const bool limited = columns > 0;
+    const size_t room = limited && columns > 1 ? size_t(columns - 1) : 0;
+    const auto fits = [&](const std::string& line) { return !limited || line.size() + paused_text.size() <= room; };
+    const bool finite = end_frame >= 0;
+    std::string line = position + length + (finite ? bar(BAR_MARKS) : "") + frame_text + loop;
+    if (!fits(line)) {
+        line = position + length + (finite ? bar(BAR_MARKS) : "") + loop;
+        if (finite && !fits(line)) {
+            const size_t rest = position.size() + length.size() + loop.size() + paused_text.size() + 3;
+            const int marks = room > rest ? int(room - rest) : 0;
+            line = marks >= BAR_MIN_MARKS ? position + length + bar(marks) + loop : position + length + loop;
+        }
+        if (!fits(line))
+            line = position + length;
+        if (!fits(line))
+            line = position;
+    }
+    if (paused)
+        line += paused_text;
+    if (limited && line.size() > room)
+        line.resize(room);
+    return line;
 }

@@ -61,5 +61,9 @@ int64_t timeline_loop(const TuneTimeline& timeline, int64_t linear_frame);
 // hour on as h:mm:ss (play_time_format); the bar is 20 marks of the length; the
 // loop count is the loop of the frame heard and of the span's last frame. A play
 // for ever shows only "1:23 frame 600/4608 loop 3".
+//
+// For a terminal of columns columns (0: any width) the line is fitted into
+// columns - 1: the frame goes first, then the bar shrinks to 5 marks and goes,
+// then the loop count, then the length.
 std::string timeline_status_text(const TuneTimeline& timeline, uint32_t position_ms, int64_t end_frame,
-                                 bool paused);
+                                 bool paused, int columns = 0);

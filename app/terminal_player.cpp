@@ -94,7 +94,7 @@ std::string status_text(const Session* session)
     if (position > end)
         position = end;
     return timeline_status_text(playback.tune.timeline, position, playback.span.end_frame,
-                                playback.clock.paused);
+                                playback.clock.paused, session->status.columns);
 }
 
 void no_sound_report()
@@ -130,6 +130,8 @@ bool signals_take(Session* session)
             return false;
         if (signal == TERMINAL_SIGNAL_SUSPEND) {
             suspend(session);
+        } else if (signal == TERMINAL_SIGNAL_RESIZE) {
+            // Only a wake-up: the next pass reads the new width and redraws.
         } else if (signal == TERMINAL_SIGNAL_CONTINUE) {
             // Continued by fg after bg, or by someone else: the keys, if they are ours now.
             if (session->keys_wanted && !session->keys_on)
@@ -241,6 +243,8 @@ TuneEnd tune_run(Session* session)
     for (;;) {
         if (terminal_playback_ended(&playback))
             return TUNE_NEXT;
+        // The width read on every pass: a Windows console tells of no new size.
+        terminal_status_resize(&session->status);
         terminal_status_show(&session->status, status_text(session));
         const bool building = terminal_playback_build(&playback, BUILD_SLICE_FRAMES);
 

@@ -24,6 +24,8 @@ TerminalSignal terminal_signals_take(int* number)
         return TERMINAL_SIGNAL_SUSPEND;
     case CONSOLE_STOP_CONTINUE:
         return TERMINAL_SIGNAL_CONTINUE;
+    case CONSOLE_STOP_RESIZE:
+        return TERMINAL_SIGNAL_RESIZE;
     case CONSOLE_STOP_NONE:
         break;
     }

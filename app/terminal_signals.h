@@ -2,11 +2,12 @@
 // main loop, kept here so that the player itself holds no system calls.
 //
 // The signals that stop the player (SIGINT, SIGTERM, SIGHUP, SIGQUIT, unless ignored
-// when it starts, as nohup does) and those of job control (SIGTSTP, SIGCONT) are
-// blocked before any other thread exists, so SDL's audio thread and the streaming
-// thread inherit the mask, and arrive through a descriptor the main loop waits on:
-// no handler runs, and ending the thread, closing the device and restoring the
-// terminal all happen on the main thread.
+// when it starts, as nohup does), those of job control (SIGTSTP, SIGCONT) and
+// SIGWINCH (a new terminal size, so that the status line is fitted again at once)
+// are blocked before any other thread exists, so SDL's audio thread and the
+// streaming thread inherit the mask, and arrive through a descriptor the main loop
+// waits on: no handler runs, and ending the thread, closing the device and
+// restoring the terminal all happen on the main thread.
 //
 // Main thread only.
 #pragma once
@@ -17,6 +18,7 @@ enum TerminalSignal : int {
     TERMINAL_SIGNAL_QUIT,     // stop playing and exit with 128 + its number
     TERMINAL_SIGNAL_SUSPEND,  // Ctrl+Z: give the terminal back and stop the process
     TERMINAL_SIGNAL_CONTINUE, // continued after a stop
+    TERMINAL_SIGNAL_RESIZE,   // the terminal's size changed (SIGWINCH)
 };
 
 // Blocks the signals and opens the descriptor. False (errno set) when it cannot.

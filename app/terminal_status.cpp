@@ -1,5 +1,7 @@
 #include "app/terminal_status.h"
 
+#include "platform/console.h"
+
 void terminal_status_begin(TerminalStatus* status, FILE* out, bool rewrite, bool quiet)
 {
     status->out = out;
@@ -7,13 +9,23 @@ void terminal_status_begin(TerminalStatus* status, FILE* out, bool rewrite, bool
     status->quiet = quiet;
     status->line_shown = false;
     status->shown.clear();
+    status->columns = 0;
+    terminal_status_resize(status);
+}
+
+void terminal_status_resize(TerminalStatus* status)
+{
+    if (status->rewrite)
+        status->columns = console_columns(fileno(status->out));
 }
 
 void terminal_status_show(TerminalStatus* status, const std::string& text)
 {
     if (status->quiet || !status->rewrite || (status->line_shown && text == status->shown))
         return;
-    std::fprintf(status->out, "\r%s\033[K", text.c_str());
+    // Within the last column but one, so that the line never wraps.
+    const size_t room = status->columns > 1 ? size_t(status->columns - 1) : text.size();
+    std::fprintf(status->out, "\r%.*s\033[K", int(text.size() < room ? text.size() : room), text.c_str());
     std::fflush(status->out);
     status->line_shown = true;
     status->shown = text;

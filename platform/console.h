@@ -21,6 +21,7 @@ enum ConsoleStop : int {
     CONSOLE_STOP_QUIT,      // Ctrl+C, a terminate or hang-up signal, the console closed
     CONSOLE_STOP_SUSPEND,   // Ctrl+Z (job control; POSIX only)
     CONSOLE_STOP_CONTINUE,  // continued after a suspend (POSIX only)
+    CONSOLE_STOP_RESIZE,    // the terminal's size changed (POSIX only: SIGWINCH)
 };
 
 // What console_wait found ready.
@@ -73,6 +74,10 @@ bool console_keys_raw_begin(int fd);
 
 // Puts the settings back; does nothing when raw mode is off.
 void console_keys_restore();
+
+// The width in columns of the console at fd (Windows: of its window), or 0 when
+// fd is no console or its width is unknown (a pseudo-terminal given no size).
+int console_columns(int fd);
 
 // Reads the bytes of the keys pressed so far at fd, at most size, without waiting:
 // returns how many (0 when nothing usable has arrived), or -1 when the console has

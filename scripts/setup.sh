@@ -18,6 +18,7 @@ test_packages=(
   x11-utils groff-base twm
   appstream dbus-daemon libglib2.0-bin
   acme sidplayfp
+  tmux
 )
 # The Windows build: MinGW-w64 (posix threads), its static zlib, GoogleTest's
 # sources, Wine to run the programs and tests (64-bit only, so no wine32), zip and

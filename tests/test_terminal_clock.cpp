@@ -94,3 +94,39 @@ TEST(TerminalClock, StatusTextShowsPositionLengthBarAndLoops)
 }
 
 } // namespace
+
+// Fitted to a terminal's width: within columns - 1, room kept for " paused", the
+// frame dropped first, then the bar shrunk to 5 marks and dropped, then the loop
+// count, then the length; 0 columns (unknown) keeps the whole line.
+TEST(TerminalClock, StatusTextFitsTheWidthDroppingTheLeastUsefulFirst)
+{
+    const struct {
+        int columns;
+        int64_t end_frame;
+        bool paused;
+        const char* text;
+    } cases[] = {
+        {0, 210, false, "0:02 / 0:04 [#########-----------] frame 40/90 loop 1/2"},
+        {63, 210, true, "0:02 / 0:04 [#########-----------] frame 40/90 loop 1/2 paused"},
+        {62, 210, false, "0:02 / 0:04 [#########-----------] loop 1/2"},
+        {51, 210, false, "0:02 / 0:04 [#########-----------] loop 1/2"},
+        {50, 210, false, "0:02 / 0:04 [#########----------] loop 1/2"},
+        {40, 210, true, "0:02 / 0:04 [####-----] loop 1/2 paused"},
+        {36, 210, false, "0:02 / 0:04 [##---] loop 1/2"},
+        {35, 210, false, "0:02 / 0:04 loop 1/2"}, // 4 marks would not do
+        {28, 210, true, "0:02 / 0:04 loop 1/2 paused"},
+        {27, 210, true, "0:02 / 0:04 paused"},
+        {19, 210, true, "0:02 / 0:04 paused"},
+        {18, 210, true, "0:02 paused"},
+        {6, 210, true, "0:02 "},
+        {31, -1, false, "0:02 frame 40/90 loop 1"},
+        {30, -1, false, "0:02 loop 1"},
+        {25, -1, true, "0:02 loop 1 paused"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = timeline_status_text(TUNE_90, 2000, c.end_frame, c.paused, c.columns);
+        EXPECT_EQ(text, c.text) << c.columns;
+        if (c.columns > 0)
+            EXPECT_LT(int(text.size()), c.columns) << c.columns;
+    }
+}

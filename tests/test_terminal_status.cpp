@@ -59,6 +59,20 @@ TEST(TerminalStatus, ATerminalLineIsRewrittenInPlaceAndEndedOnce)
     EXPECT_EQ(out.taken(), "\r0:00 a\033[K\r0:00 a paused\033[K\n\r0:02 b\033[K\n");
 }
 
+// A file has no width; on a terminal of known width a text too long for it is
+// cut at the last column but one, so that the line never wraps.
+TEST(TerminalStatus, ALineTooLongForTheTerminalIsCutBeforeItsLastColumn)
+{
+    Output out;
+    TerminalStatus status;
+    terminal_status_begin(&status, out.file, true, false);
+    EXPECT_EQ(status.columns, 0);
+    terminal_status_show(&status, "0:00 a long line");
+    status.columns = 10;
+    terminal_status_show(&status, "0:01 a long line");
+    EXPECT_EQ(out.taken(), "\r0:00 a long line\033[K\r0:01 a lo\033[K");
+}
+
 // -q: nothing at all, on a terminal or not.
 TEST(TerminalStatus, QuietShowsNothing)
 {

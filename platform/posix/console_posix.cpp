@@ -1,6 +1,6 @@
 // POSIX console: termios raw mode, and the stop signals received through a
 // signalfd. SIGINT, SIGTERM, SIGHUP, SIGQUIT (those not ignored at the start) and
-// job control's SIGTSTP and SIGCONT are blocked before any other thread exists, so
+// job control's SIGTSTP and SIGCONT, and SIGWINCH, are blocked before any other thread exists, so
 // every thread inherits the mask and no handler runs: the main thread reads them
 // when its poll says so. A quit ends the process by its own signal once all is
 // cleaned up.
@@ -13,6 +13,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/signalfd.h>
 #include <termios.h>
 #include <unistd.h>
@@ -86,6 +87,7 @@ bool console_stops_begin()
     }
     sigaddset(&signals, SIGTSTP);
     sigaddset(&signals, SIGCONT);
+    sigaddset(&signals, SIGWINCH); // ignored by default: blocked, it only wakes the wait
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     signal_fd = signalfd(-1, &signals, SFD_NONBLOCK | SFD_CLOEXEC);
     return signal_fd >= 0;
@@ -108,6 +110,8 @@ ConsoleStop console_stop_take(int* number)
         return CONSOLE_STOP_SUSPEND;
     if (*number == SIGCONT)
         return CONSOLE_STOP_CONTINUE;
+    if (*number == SIGWINCH)
+        return CONSOLE_STOP_RESIZE;
     return CONSOLE_STOP_QUIT;
 }
 
@@ -179,6 +183,12 @@ bool console_keys_raw_begin(int fd)
 void console_keys_restore()
 {
     settings_put_back();
+}
+
+int console_columns(int fd)
+{
+    struct winsize size {};
+    return ioctl(fd, TIOCGWINSZ, &size) == 0 ? int(size.ws_col) : 0;
 }
 
 int console_keys_read(int fd, uint8_t* bytes, int size)

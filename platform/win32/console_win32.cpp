@@ -181,6 +181,15 @@ void console_keys_restore()
     mode_put_back();
 }
 
+int console_columns(int fd)
+{
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!GetConsoleScreenBufferInfo(reinterpret_cast<HANDLE>(_get_osfhandle(fd)), &info))
+        return 0;
+    const int columns = info.srWindow.Right - info.srWindow.Left + 1;
+    return columns > 0 ? columns : 0;
+}
+
 int console_keys_read(int fd, uint8_t* bytes, int size)
 {
     HANDLE input = reinterpret_cast<HANDLE>(_get_osfhandle(fd));

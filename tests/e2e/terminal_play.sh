@@ -314,6 +314,36 @@ for keys in "n q" "n n n n"; do
     [[ $got == "$want" ]] || fail "'$keys' in one write: the tunes were $got, want $want"
 done
 
+# The status line fits the terminal's width: in 40 columns (tmux gives the player
+# a terminal of that size) it stays one line of at most 39, however often it is
+# redrawn; paused, a wider terminal (SIGWINCH) gets the whole line at once, and a
+# narrower one a shorter line.
+tm() { tmux -L "tarnwell-width-$$" -f /dev/null "$@"; }
+# screen_lines: what the terminal shows, without its empty lines.
+screen_lines() { tm capture-pane -p | grep -v '^$'; }
+tm new-session -d -x 40 -y 12 "SDL_AUDIODRIVER=dummy '$play' --loops 100 tune.zsid; echo status=\$?; sleep 60"
+for _ in $(seq 1500); do screen_lines | grep -q '^0:01' && break; sleep 0.01; done
+sleep 0.5 # five more redraws
+mapfile -t status_lines < <(screen_lines | grep -A 20 '^Playing' | tail -n +2)
+if ((${#status_lines[@]} != 1)) || [[ ! ${status_lines[0]} =~ ^0:0[12]\ /\ 2:01\ \[[-#]+\]\ loop\ 0/100$ ]] ||
+    ((${#status_lines[0]} > 39)); then
+    fail "40 columns: the status is not one line that fits:"$'\n'"$(screen_lines)"
+fi
+tm send-keys ' '
+for _ in $(seq 1500); do screen_lines | grep -q 'paused$' && break; sleep 0.01; done
+tm resize-window -x 100
+for _ in $(seq 1500); do screen_lines | grep -q 'frame.*paused$' && break; sleep 0.01; done
+[[ $(screen_lines | tail -n 1) =~ ^0:0[12]\ /\ 2:01\ \[[-#]{20}\]\ frame\ [0-9]+/90\ loop\ 0/100\ paused$ ]] ||
+    fail "100 columns, paused: not the whole line:"$'\n'"$(screen_lines)"
+tm resize-window -x 12
+for _ in $(seq 1500); do [[ $(screen_lines | tail -n 1) =~ ^0:0[12]\ paused$ ]] && break; sleep 0.01; done
+[[ $(screen_lines | tail -n 1) =~ ^0:0[12]\ paused$ ]] ||
+    fail "12 columns, paused: $(screen_lines | tail -n 1)"
+tm send-keys q
+for _ in $(seq 1500); do screen_lines | grep -q '^status=' && break; sleep 0.01; done
+screen_lines | grep -q '^status=0$' || fail "width: the player did not end well:"$'\n'"$(screen_lines)"
+tm kill-server
+
 # The device stays open from one tune to the next: paused, then n, the next tune
 # follows a silence in the same capture (SDL's disk driver starts its file anew
 # whenever the device is opened).
