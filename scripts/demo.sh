@@ -16,8 +16,6 @@ echo "Built under build/."
 play=build/tarnwell-play
 demo=examples/demo.zsid
 wav=build/demo.wav
-errors=$(mktemp)
-trap 'rm -f "$errors"' EXIT
 
 if [[ -t 0 ]]; then
     arguments=(--loops inf "$demo")
@@ -28,9 +26,7 @@ else
 fi
 
 status=0
-"$play" "${arguments[@]}" 2>"$errors" || status=$?
-# The sound library's own lines about a missing card say nothing that ours do not.
-grep -v '^ALSA lib ' "$errors" >&2 || true
+"$play" "${arguments[@]}" || status=$?
 case $status in
 0) ;;
 3)

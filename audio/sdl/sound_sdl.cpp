@@ -7,6 +7,8 @@
 // the cursor stands, so the cursor moves in steps of one callback.
 #include "audio/sound_impl.h"
 
+#include "audio/sdl/sound_sdl_alsa.h"
+
 #include "engine/engine.h"
 
 #include <SDL.h>
@@ -30,6 +32,7 @@ int32_t sound_sdl_device_open(SoundDevice* device)
 {
     // SDL would otherwise take SIGINT and SIGTERM for itself.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    sound_sdl_alsa_quiet();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         sound_api_set_error(SDL_GetError());
         return SOUND_NO_DRIVER;

@@ -117,6 +117,12 @@ expect 3 "no sound device" env SDL_AUDIODRIVER=no-such-driver "$play" tune.zsid
 [[ $(cat err) == "tarnwell-play: no usable sound device: Audio target 'no-such-driver' not available; tarnwell-play --render OUT.wav FILE writes the tune to a file instead" ]] ||
     fail "no sound device: $(cat err)"
 grep -q -i "directsound" err out && fail "no sound device: Windows words: $(cat err)"
+# ALSA with no default device (an empty configuration, so on any machine): the
+# sound library's reason in our one line, none of the ALSA library's own lines.
+: >empty-alsa.conf
+expect 3 "no ALSA device" env SDL_AUDIODRIVER=alsa ALSA_CONFIG_PATH="$work/empty-alsa.conf" "$play" tune.zsid
+[[ $(cat err) == "tarnwell-play: no usable sound device: ALSA: "*"; tarnwell-play --render OUT.wav FILE writes the tune to a file instead" ]] ||
+    fail "no ALSA device: stderr is: $(cat err)"
 
 # ---- what is printed ----
 
