@@ -34,7 +34,8 @@ const char* const PLAY_HELP =
     "                    line after the tune, or in the render's closing line)\n"
     "  -q, --quiet       print nothing but errors\n"
     "Times T are seconds (90, 1.5), minutes and seconds (1:30) or hours, minutes\n"
-    "and seconds (1:02:03).\n"
+    "and seconds (1:02:03). A value may also follow its option after \"=\"\n"
+    "(--start=1:30); after -- every word is a FILE.\n"
     "\n"
     "A .sid tune (PSID or RSID, known by its first bytes, whatever its name) is\n"
     "first imported in memory, as zsid import converts it, and then played as that\n"
@@ -75,7 +76,7 @@ const char* const PLAY_HELP =
     "  --info            print each FILE's strings, frames, loop frame, frame rate,\n"
     "                    length and sample channel (for a .sid also its song and\n"
     "                    what zsid cannot carry)\n"
-    "  --version         print the version\n"
+    "  -V, --version     print the version\n"
     "  -h, --help        show this text\n"
     "\n"
     "Exit status: 0 done; 1 a FILE did not play, load or render, or the Songlengths\n"
@@ -108,7 +109,7 @@ constexpr PlayOption OPTIONS[] = {
     {"--force", nullptr, false, OPT_FORCE},    {"-q", "--quiet", false, OPT_QUIET},
     {"--subtune", nullptr, true, OPT_SUBTUNE}, {"--all-subtunes", nullptr, false, OPT_ALL_SUBTUNES},
     {"--songlengths", nullptr, true, OPT_SONGLENGTHS},
-    {"--info", nullptr, false, OPT_INFO},      {"--version", nullptr, false, OPT_VERSION},
+    {"--info", nullptr, false, OPT_INFO},      {"--version", "-V", false, OPT_VERSION},
     {"--help", "-h", false, OPT_HELP},
 };
 
@@ -203,7 +204,7 @@ bool option_take(const PlayOption& option, const char* value, PlayOptions* optio
         const bool above_zero = option.id != OPT_START;
         if (!play_time_parse(value, &seconds) || (above_zero && seconds <= 0)) {
             *error = name + " needs a time " + (above_zero ? "above 0" : "from 0") +
-                     " and at most 1000000 seconds (S or M:SS), not " + quoted(value);
+                     " and at most 1000000 seconds (S, M:SS or H:MM:SS), not " + quoted(value);
             return false;
         }
         (option.id == OPT_SECONDS ? length.seconds : option.id == OPT_FADE ? length.fade : length.start) = seconds;
@@ -269,12 +270,26 @@ bool play_options_parse(int argc, char** argv, PlayOptions* options, std::string
             files_only = true;
             continue;
         }
-        const PlayOption* option = option_find(arg);
+        // --name=value: the value in the same word.
+        const char* equals = arg[1] == '-' ? std::strchr(arg, '=') : nullptr;
+        const std::string name = equals ? std::string(arg, size_t(equals - arg)) : std::string(arg);
+        const PlayOption* option = option_find(name.c_str());
         if (!option) {
-            *error = std::string("unknown option ") + arg;
+            *error = "unknown option " + name;
             return false;
         }
         const char* value = "";
+        if (equals) {
+            if (!option->takes_value) {
+                *error = name + " takes no value";
+                return false;
+            }
+            if (option->id == OPT_RENDER)
+                render = true;
+            if (!option_take(*option, equals + 1, options, seen, error))
+                return false;
+            continue;
+        }
         if (option->id == OPT_RENDER) {
             render = true;
             // --render -o DIR: the files go to DIR, --render itself takes no name.

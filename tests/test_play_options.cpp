@@ -59,9 +59,29 @@ TEST(PlayOptions, EachModeTakesItsOptions)
     options = PlayOptions{};
     ASSERT_TRUE(parse("--info a.zsid b.zsid", &options, &error)) << error;
     EXPECT_EQ(options.mode, PLAY_MODE_INFO);
-    options = PlayOptions{};
-    ASSERT_TRUE(parse("--version", &options, &error)) << error;
-    EXPECT_EQ(options.mode, PLAY_MODE_VERSION);
+    for (const char* version : {"--version", "-V"}) {
+        options = PlayOptions{};
+        ASSERT_TRUE(parse(version, &options, &error)) << error;
+        EXPECT_EQ(options.mode, PLAY_MODE_VERSION) << version;
+    }
+}
+
+// --name=value is --name value (split at the first "="); after -- every word is
+// a FILE, an option's name too.
+TEST(PlayOptions, AValueMayFollowItsOptionAfterAnEqualsSign)
+{
+    PlayOptions options;
+    std::string error;
+    ASSERT_TRUE(parse("--render=o.wav --start=1:02:03 --gain=-3 --frames=7 --songlengths=a=b.md5 -- --frames=8",
+                      &options, &error))
+        << error;
+    EXPECT_EQ(options.mode, PLAY_MODE_RENDER);
+    EXPECT_EQ(options.render_out, "o.wav");
+    EXPECT_EQ(options.length.start, 3723);
+    EXPECT_EQ(options.length.gain_db, -3);
+    EXPECT_EQ(options.length.frames, 7);
+    EXPECT_EQ(options.songlengths, "a=b.md5");
+    EXPECT_EQ(options.files, (std::vector<std::string>{"--frames=8"}));
 }
 
 TEST(PlayOptions, WhatMakesNoSenseIsRefusedWithTheReason)
@@ -73,10 +93,10 @@ TEST(PlayOptions, WhatMakesNoSenseIsRefusedWithTheReason)
         {"--render o.wav --loops -1 t.zsid", "--loops needs a whole number from 0 to 2147483647 or inf, not \"-1\""},
         {"--render o.wav --loops 1.5 t.zsid", "--loops needs a whole number from 0 to 2147483647 or inf, not \"1.5\""},
         {"--render o.wav --loops 1 --loops 2 t.zsid", "--loops given twice"},
-        {"--render o.wav --fade 0 t.zsid", "--fade needs a time above 0 and at most 1000000 seconds (S or M:SS), not \"0\""},
-        {"--render o.wav --fade inf t.zsid", "--fade needs a time above 0 and at most 1000000 seconds (S or M:SS), not \"inf\""},
-        {"--seconds 1:60 t.zsid", "--seconds needs a time above 0 and at most 1000000 seconds (S or M:SS), not \"1:60\""},
-        {"--start -1 t.zsid", "--start needs a time from 0 and at most 1000000 seconds (S or M:SS), not \"-1\""},
+        {"--render o.wav --fade 0 t.zsid", "--fade needs a time above 0 and at most 1000000 seconds (S, M:SS or H:MM:SS), not \"0\""},
+        {"--render o.wav --fade inf t.zsid", "--fade needs a time above 0 and at most 1000000 seconds (S, M:SS or H:MM:SS), not \"inf\""},
+        {"--seconds 1:60 t.zsid", "--seconds needs a time above 0 and at most 1000000 seconds (S, M:SS or H:MM:SS), not \"1:60\""},
+        {"--start -1 t.zsid", "--start needs a time from 0 and at most 1000000 seconds (S, M:SS or H:MM:SS), not \"-1\""},
         {"--gain 49 t.zsid", "--gain needs a number of decibels from -96 to 48, not \"49\""},
         {"--gain 1:00 t.zsid", "--gain needs a number of decibels from -96 to 48, not \"1:00\""},
         {"--render o.wav --fade 1 --fade 2 t.zsid", "--fade given twice"},
@@ -91,6 +111,11 @@ TEST(PlayOptions, WhatMakesNoSenseIsRefusedWithTheReason)
         {"--render", "--render needs a value"},
         {"--render o.wav", "no FILE to render"},
         {"--loud t.zsid", "unknown option --loud"},
+        {"--loud=1 t.zsid", "unknown option --loud"},
+        {"--force=yes t.zsid", "--force takes no value"},
+        {"--render= t.zsid", "--render needs a file name"},
+        {"--frames=7 --frames 8 t.zsid", "--frames given twice"},
+        {"--start=1:60 t.zsid", "--start needs a time from 0 and at most 1000000 seconds (S, M:SS or H:MM:SS), not \"1:60\""},
         {"", "no FILE to play"},
         {"--subtune 0 t.sid", "--subtune needs a song number from 1 to 65535, not \"0\""},
         {"--subtune 65536 t.sid", "--subtune needs a song number from 1 to 65535, not \"65536\""},

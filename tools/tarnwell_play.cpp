@@ -25,8 +25,7 @@ int play_main(int argc, char** argv)
     std::string error;
     if (!play_options_parse(argc, argv, &options, &error)) {
         // The error quotes the command line, file names and all.
-        std::fprintf(stderr, "tarnwell-play: %s\n", tune_text_to_terminal(error).c_str());
-        std::fputs(PLAY_USAGE, stderr);
+        std::fprintf(stderr, "tarnwell-play: %s\nTry 'tarnwell-play --help'.\n", tune_text_to_terminal(error).c_str());
         return TERMINAL_PLAYER_BAD_USAGE;
     }
     switch (options.mode) {

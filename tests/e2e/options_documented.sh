@@ -13,7 +13,7 @@ failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
 # options: the distinct option names (-x, --name) in standard input, one a line.
-options() { sed 's/\\-/-/g' | grep -oE '(^|[] [|(,])--?[a-z][a-z-]*' | sed -E 's/^[] [|(,]//' | sort -u; }
+options() { sed 's/\\-/-/g' | grep -oE '(^|[] [|(,])--?[a-zA-Z][a-z-]*' | sed -E 's/^[] [|(,]//' | sort -u; }
 
 # agree WHAT SOURCE HELP MAN: the three lists are the same.
 agree() {
@@ -33,7 +33,7 @@ taken() {
     done
 }
 
-play_source=$(grep -oE '\{"--?[a-z-]+", (nullptr|"--?[a-z-]+")' "$source_dir/app/play_options.cpp" |
+play_source=$(grep -oE '\{"--?[a-z-]+", (nullptr|"--?[a-zA-Z-]+")' "$source_dir/app/play_options.cpp" |
     tr -d '{",' | tr ' ' '\n' | grep -v nullptr | options)
 play_help=$("$build/tarnwell-play" --help | options)
 play_man=$(options <"$source_dir/data/tarnwell-play.1")

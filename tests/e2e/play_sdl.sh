@@ -47,13 +47,13 @@ printf 'not a tune at all' >garbage.zsid
 expect 1 "garbage tune" env SDL_AUDIODRIVER=dummy "$play" garbage.zsid
 [[ $(cat err) == "tarnwell-play: garbage.zsid: not a zsid tune" ]] || fail "garbage tune: $(cat err)"
 
-# Bad arguments: the reason, the usage, exit 2.
+# Bad arguments: the reason, a line pointing at --help, exit 2.
 for args in "--seconds" "--seconds 0 tune.zsid" "--seconds x tune.zsid" "--loud tune.zsid" \
     "--seconds 1 --seconds 2 tune.zsid" "--seconds 1"; do
     # shellcheck disable=SC2086
     expect 2 "$args" env SDL_AUDIODRIVER=dummy "$play" $args
     [[ $(head -n 1 err) == tarnwell-play:* ]] || fail "$args: no reason first: $(cat err)"
-    grep -q "^usage: tarnwell-play" err || fail "$args: no usage"
+    [[ $(tail -n +2 err) == "Try 'tarnwell-play --help'." ]] || fail "$args: not one line pointing at --help: $(cat err)"
 done
 
 # No usable sound device: ALSA with no card (this machine has none; where one

@@ -139,8 +139,14 @@ want=$(printf '%s\n' "File:       tune.zsid" "Title:      Busy Test" "Composer: 
 [[ $(cat out) == "$want" ]] || fail "--info:"$'\n'"$(cat out)"
 expect 1 "--info of a bad file" "$play" --info tune.zsid missing.zsid
 [[ $(grep -c "^File:" out) == 1 ]] && grep -q "missing.zsid: No such file" err || fail "--info, bad file: $(cat err)"
-expect 0 "--version" "$play" --version
-[[ $(cat out) =~ ^tarnwell-play\ [0-9]+\.[0-9]+ ]] || fail "--version: $(cat out)"
+for version in --version -V; do
+    expect 0 "$version" "$play" "$version"
+    [[ $(cat out) =~ ^tarnwell-play\ [0-9]+\.[0-9]+ ]] || fail "$version: $(cat out)"
+done
+# Values after "=", and a FILE after -- that looks like an option.
+cp tune.zsid ./-dash.zsid
+expect 0 "--render=OUT --frames=N -- -FILE" "$play" --render=eq.wav --frames=200 -- -dash.zsid
+cmp -s eq.wav a.wav || fail "--render=eq.wav --frames=200: not the WAV of --render a.wav --frames 200"
 
 # One pass and L repeats of the looped part (frames 30 to 89), unfaded.
 expect 0 "--loops 0" "$play" --render l0.wav --loops 0 tune.zsid
@@ -251,7 +257,7 @@ expect 1 "OUT in a missing folder" "$play" --render no/such/e.wav tune.zsid
 grep -q "no/such/e.wav" err || fail "missing folder: no message: $(cat err)"
 [[ ! -e e.wav ]] || fail "a failed render left e.wav"
 
-# Bad arguments: what was wrong, then the usage, exit 2, no file.
+# Bad arguments: what was wrong, then a line pointing at --help, exit 2, no file.
 bad_args=(
     "--render e.wav"
     "--render"
@@ -274,7 +280,7 @@ for args in "${bad_args[@]}"; do
     # shellcheck disable=SC2086
     expect 2 "$args" "$play" $args
     [[ $(head -n 1 err) == tarnwell-play:* ]] || fail "$args: no reason first: $(cat err)"
-    grep -q "^usage: tarnwell-play" err || fail "$args: no usage on stderr"
+    [[ $(tail -n +2 err) == "Try 'tarnwell-play --help'." ]] || fail "$args: not one line pointing at --help: $(cat err)"
 done
 [[ ! -e e.wav ]] || fail "bad arguments left e.wav"
 
