@@ -1,5 +1,5 @@
 // The Windows console layer on a console of the test's own: raw mode and its
-// restore, key events turned into the bytes the terminal decoder reads, and the one
+// restore, the window's width, key events turned into the bytes the terminal decoder reads, and the one
 // wait that wakes for keys, for a Ctrl+C and for its timeout.
 #include "app/terminal_keys.h"
 #include "platform/console.h"
@@ -95,10 +95,16 @@ TEST(ConsoleWin32, RawModeKeepsCtrlCAndRestorePutsTheModeBack)
     DWORD after = 0;
     ASSERT_TRUE(GetConsoleMode(console.input, &after));
     EXPECT_EQ(after, before);
-    // Not a console: no keys, nothing changed.
+    // The console's window has a width; a file has none.
+    const int screen = _open("CONOUT$", _O_RDWR);
+    ASSERT_GE(screen, 0);
+    EXPECT_GT(console_columns(screen), 0);
+    _close(screen);
+    // Not a console: no keys, no width, nothing changed.
     const int file = _open("NUL", _O_RDONLY);
     EXPECT_FALSE(console_keys_available(file));
     EXPECT_FALSE(console_keys_raw_begin(file));
+    EXPECT_EQ(console_columns(file), 0);
     _close(file);
 }
 
