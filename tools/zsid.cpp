@@ -40,17 +40,18 @@ constexpr const char* USAGE =
     "       zsid unpack IN.zsid -o OUT.csv [--force]   write a tune's register dump\n"
     "       zsid info FILE.zsid...                     print tunes' headers\n"
     "       zsid import IN.sid... [options]            convert .sid tunes (zsid import --help)\n"
-    "       zsid --help | --version\n"
-    "A file name of - stands for standard input or output. An existing output file is\n"
-    "replaced only with --force. The CSV format is described in zsid-csv.md, installed\n"
-    "in share/doc/tarnwell/ beside the man pages (docs/zsid-csv.md in the source).\n";
+    "       zsid --help | -V, --version\n"
+    "A file name of - stands for standard input or output, and after -- every word is\n"
+    "a file name. An existing output file is replaced only with --force. The CSV\n"
+    "format is described in zsid-csv.md, installed in share/doc/tarnwell/ beside the\n"
+    "man pages (docs/zsid-csv.md in the source).\n";
 
 constexpr int EXIT_REFUSED = 1; // an input could not be read, parsed or written
 constexpr int EXIT_USAGE = 2;
 
 int usage_error(const std::string& why)
 {
-    std::fprintf(stderr, "zsid: %s\n%s", tune_text_to_terminal(why).c_str(), USAGE);
+    std::fprintf(stderr, "zsid: %s\nTry 'zsid --help'.\n", tune_text_to_terminal(why).c_str());
     return EXIT_USAGE;
 }
 
@@ -148,19 +149,25 @@ bool in_out_parse(int argc, char** argv, InOut* args, int* status)
 {
     bool have_in = false;
     bool have_out = false;
+    bool names_only = false; // after --
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "-o") {
+        const bool option = !names_only && arg.size() > 1 && arg[0] == '-';
+        if (option && arg == "--") {
+            names_only = true;
+        } else if (option && arg == "-o") {
             if (i + 1 == argc)
                 return *status = usage_error("-o needs a file name"), false;
             if (have_out)
                 return *status = usage_error("-o is given twice"), false;
             args->out = argv[++i];
             have_out = true;
-        } else if (arg == "--force") {
+        } else if (option && arg == "--force") {
             args->force = true;
-        } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
-            return *status = usage_error("unknown option " + arg), false;
+        } else if (option && arg.rfind("--force=", 0) == 0) {
+            return *status = usage_error("--force takes no value"), false;
+        } else if (option) {
+            return *status = usage_error("unknown option " + arg.substr(0, arg.find('='))), false;
         } else {
             if (have_in)
                 return *status = usage_error("more than one input file"), false;
@@ -320,22 +327,30 @@ void info_print(const SidEngine* engine)
 // blocks are apart by a blank line. A refused file is reported and the rest go on.
 int command_info(int argc, char** argv)
 {
-    if (argc < 2)
+    std::vector<std::string> files;
+    bool names_only = false; // after --
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (!names_only && arg == "--")
+            names_only = true;
+        else if (!names_only && arg.size() > 1 && arg[0] == '-')
+            return usage_error("unknown option " + arg.substr(0, arg.find('=')));
+        else
+            files.push_back(arg);
+    }
+    if (files.empty())
         return usage_error("info needs at least one file");
-    for (int i = 1; i < argc; ++i)
-        if (argv[i][0] == '-' && argv[i][1] != '\0')
-            return usage_error(std::string("unknown option ") + argv[i]);
-    const bool several = argc > 2;
+    const bool several = files.size() > 1;
     int status = 0;
     bool first = true;
-    for (int i = 1; i < argc; ++i) {
+    for (const std::string& file : files) {
         LoadedTune loaded;
-        if (!tune_load(argv[i], &loaded)) {
+        if (!tune_load(file, &loaded)) {
             status = EXIT_REFUSED;
             continue;
         }
         if (several)
-            std::printf("%sfile: %s\n", first ? "" : "\n", tune_text_to_terminal(argv[i]).c_str());
+            std::printf("%sfile: %s\n", first ? "" : "\n", tune_text_to_terminal(file).c_str());
         first = false;
         info_print(loaded.engine);
     }
@@ -364,7 +379,7 @@ int zsid_main(int argc, char** argv)
         std::fputs(USAGE, stdout);
         return 0;
     }
-    if (command == "--version") {
+    if (command == "--version" || command == "-V") {
         std::printf("zsid (Tarnwell) %s\n", TARNWELL_VERSION);
         return 0;
     }

@@ -65,6 +65,8 @@ constexpr const char* USAGE =
     "  --force           replace output files that exist (else they are kept)\n"
     "  -j N              tunes converted at once, 1 to 256 (default: the cores)\n"
     "  --help, -h        show this text\n"
+    "A value may follow its option after \"=\" (--seconds=90); after -- every word\n"
+    "is an input.\n"
     "Each tune gets a line with its frames, timing and loop frame (where the\n"
     "registers repeat to the end the tune loops there, else from frame 0), and a\n"
     "warning line when zsid cannot carry something it uses; a refused tune gets its\n"
@@ -80,7 +82,7 @@ std::string shown(const std::string& text)
 
 int usage_error(const std::string& why)
 {
-    std::fprintf(stderr, "zsid import: %s\n%s", shown(why).c_str(), USAGE);
+    std::fprintf(stderr, "zsid import: %s\nTry 'zsid import --help'.\n", shown(why).c_str());
     return EXIT_USAGE;
 }
 
@@ -106,15 +108,37 @@ bool number_parse(const char* text, double* value)
 
 bool options_parse(int argc, char** argv, Options* o, int* status)
 {
+    bool names_only = false; // after --
     for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
+        std::string arg = argv[i];
+        if (names_only || arg == "-" || arg.empty() || arg[0] != '-') {
+            o->inputs.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            names_only = true;
+            continue;
+        }
+        // --name=value: the value in the same word; a value the option must take.
+        std::string inline_value;
+        const size_t equals = arg.rfind("--", 0) == 0 ? arg.find('=') : std::string::npos;
+        const bool has_inline = equals != std::string::npos;
+        if (has_inline) {
+            inline_value = arg.substr(equals + 1);
+            arg.resize(equals);
+        }
         auto value = [&](const char* what) -> const char* {
+            if (has_inline)
+                return inline_value.c_str();
             if (i + 1 == argc) {
                 *status = usage_error(arg + " needs " + what);
                 return nullptr;
             }
             return argv[++i];
         };
+        const bool flag = arg == "--all-subtunes" || arg == "--force" || arg == "--help" || arg == "-h";
+        if (has_inline && flag)
+            return *status = usage_error(arg + " takes no value"), false;
         double number = 0;
         if (arg == "-o" || arg == "-d") {
             const char* v = value("a path");
@@ -156,10 +180,8 @@ bool options_parse(int argc, char** argv, Options* o, int* status)
         } else if (arg == "--help" || arg == "-h") {
             std::fputs(USAGE, stdout);
             return *status = 0, false;
-        } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
-            return *status = usage_error("unknown option " + arg), false;
         } else {
-            o->inputs.push_back(arg);
+            return *status = usage_error("unknown option " + arg), false;
         }
     }
     if (o->inputs.empty())

@@ -284,6 +284,14 @@ expect 2 "-o and -d" "$zsid" import "$tunes/counter.sid" -o a.zsid -d "$work"
 expect 2 "-o with two inputs" "$zsid" import "$tunes/counter.sid" "$tunes/songs.sid" -o a.zsid
 expect 2 "--subtune and --all-subtunes" "$zsid" import "$tunes/songs.sid" --subtune 1 --all-subtunes
 expect 2 "-j 0" "$zsid" import "$tunes/counter.sid" -j 0
+[[ $(cat "$work/err") == "zsid import: -j needs a number from 1 to 256"$'\n'"Try 'zsid import --help'." ]] ||
+    fail "a usage error is its reason and a line pointing at --help: $(cat "$work/err")"
+expect 2 "--force=yes" "$zsid" import "$tunes/counter.sid" --force=yes
+err_has "zsid import: --force takes no value" "--force=yes"
+# Values after "=", and an input after --.
+expect 0 "--seconds=1 -o=... --" "$zsid" import --seconds=1 --subtune=1 -o "$work/equals.zsid" -- "$tunes/counter.sid"
+expect 0 "--seconds 1 -o ..." "$zsid" import --seconds 1 --subtune 1 -o "$work/spaced.zsid" "$tunes/counter.sid"
+cmp -s "$work/equals.zsid" "$work/spaced.zsid" || fail "--seconds=1 --subtune=1 is not --seconds 1 --subtune 1"
 expect 0 "--help" "$zsid" import --help
 out_has "usage: zsid import" "--help"
 expect 0 "zsid --help" "$zsid" --help

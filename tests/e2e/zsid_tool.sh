@@ -315,9 +315,11 @@ cd - >/dev/null || exit 1
 expect 0 "--help" "$zsid" --help
 grep -q '^usage: zsid pack' "$work/out" || fail "--help prints no usage"
 grep -q 'zsid-csv.md' "$work/out" || fail "--help does not name zsid-csv.md"
-expect 0 "--version" "$zsid" --version
 version=$(sed -n 's/^project(tarnwell VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")
-[[ $(cat "$work/out") == "zsid (Tarnwell) $version" ]] || fail "--version: $(cat "$work/out"), want $version"
+for option in --version -V; do
+    expect 0 "$option" "$zsid" "$option"
+    [[ $(cat "$work/out") == "zsid (Tarnwell) $version" ]] || fail "$option: $(cat "$work/out"), want $version"
+done
 man_text=$(groff -man -Tascii -P-cbu "$source_dir/data/zsid.1" 2>/dev/null | col -b)
 for word in "zsid pack IN.csv -o OUT.zsid [--force]" "zsid unpack IN.zsid -o OUT.csv [--force]" \
     "zsid info FILE.zsid..." "--version" "zsid-csv.md" "not a zsid tune" "standard input"; do
@@ -327,8 +329,17 @@ for args in "" "frob" "pack $csv" "pack -o $work/x.zsid" "pack $csv $csv -o $wor
     "unpack ${examples[0]} -o" "info" "info --all ${examples[0]}" "pack $csv -o a -o b" "pack $csv --fast -o a"; do
     # shellcheck disable=SC2086
     expect 2 "usage: zsid $args" "$zsid" $args
-    err_has "usage: zsid pack" "usage: zsid $args"
+    [[ $(wc -l <"$work/err") == 2 && $(tail -n 1 "$work/err") == "Try 'zsid --help'." ]] ||
+        fail "usage: zsid $args: not the reason and a line pointing at --help: $(cat "$work/err")"
 done
+expect 2 "--force=yes" "$zsid" pack "$csv" -o "$work/x.zsid" --force=yes
+err_has "zsid: --force takes no value" "--force=yes"
+# After -- every word is a file name, one that begins with - too.
+cp "$demo" "$work/-dash.zsid"
+(cd "$work" && "$zsid" info -- -dash.zsid) >"$work/out" 2>"$work/err" || fail "info -- -dash.zsid: $(cat "$work/err")"
+diff <(info_expected "$work/demo.image") "$work/out" >/dev/null || fail "info -- -dash.zsid: $(cat "$work/out")"
+(cd "$work" && "$zsid" unpack -o -dash.csv -- -dash.zsid) 2>"$work/err" || fail "unpack -- -dash.zsid: $(cat "$work/err")"
+cmp -s "$work/-dash.csv" "$work/demo.csv" || fail "unpack -o -dash.csv -- -dash.zsid: not the demo's CSV"
 
 # A stop while the input is still being read (from a FIFO that holds back its end):
 # the output is open by then, and the stop removes its temporary file.
