@@ -175,7 +175,7 @@ int key_bytes_act(Session* session, const uint8_t* bytes, int count, int64_t* se
             end = seek_apply(session, *seek_ms);
             *seek_ms = 0;
             if (end >= 0)
-                return end;
+                break; // the seek ended the turn: the space is spent, the rest waits
             if (playback.clock.paused)
                 terminal_playback_resume(&playback);
             else
