@@ -21,8 +21,10 @@ done <<'CASES'
 --help|0|Usage: tarnwell \[OPTION\]... \[FILE\]
 -h|0|--version
 --version|0|^tarnwell [0-9][0-9.]*$
+-V|0|^tarnwell [0-9][0-9.]*$
 --bogus|2|unknown option '--bogus'
 a.zsid b.zsid|2|one tune at a time
+-- a.zsid -b.zsid|2|'-b.zsid' is one too many
 CASES
 
 # A file name is quoted with its control characters escaped.
