@@ -13,7 +13,8 @@
 # captured sound, n, p, h, ?, q, Ctrl+C with exit 130 that stops a shell loop,
 # SIGTERM with 143, and the terminal's settings back every time; a SIGHUP that
 # nohup ignores stays ignored; the device kept from one tune to the next in one
-# capture.
+# capture; the status line fitted to a terminal's width, in tmux, and fitted again
+# when it is resized.
 # usage: terminal_play.sh BUILD_DIR [SOURCE_DIR]
 set -uo pipefail
 # shellcheck source=tests/e2e/play_lib.sh
