@@ -151,7 +151,7 @@ grep -aqxF "File:       $shown" out && grep -aqxF 'Title:      \x1b]0;owned\x07\
     fail "--info: the name or the title is not escaped: $(cat -A out)"
 [[ $(grep -c '^Frames: ' out) == 1 ]] || fail "--info: a title forged a line: $(grep '^Frames' out)"
 expect 0 "hostile strings, --render" "$play" --render hostile.wav "$hostile"
-[[ $(cat out) == "$shown: 0:00 (1 frames) to hostile.wav, peak "* ]] && ! controls_in out ||
+[[ $(cat out) == "$shown: 0:00 (1 frame) to hostile.wav, peak "* ]] && ! controls_in out ||
     fail "--render: the closing line: $(cat -A out)"
 expect 1 "a missing file named with controls" env SDL_AUDIODRIVER=dummy "$play" $'\e]0;x\a.zsid'
 [[ $(cat err) == 'tarnwell-play: \x1b]0;x\x07.zsid: No such file or directory' ]] ||
