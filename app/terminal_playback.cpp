@@ -5,12 +5,28 @@
 #include "engine/engine.h"
 
 #include <chrono>
+#include <thread>
 
 namespace {
 
 // The seek table is built this far past the position of a tune that plays for
 // ever: 30 minutes at 50 frames a second.
 constexpr int64_t FOREVER_BUILD_AHEAD_FRAMES = 90000;
+
+constexpr int64_t BYTES_PER_SECOND = int64_t(SAMPLE_RATE) * 2;
+// A tune queued after another is written from the old span's end on only while the
+// cursor is at least this far before that end (50 ms): the refill reads the cursor
+// once, and must find it still before the first byte it writes.
+constexpr int64_t FOLLOW_MARGIN_BYTES = BYTES_PER_SECOND / 20;
+// How often a wait on the cursor looks again, and how long past the time the sound
+// should take it goes on waiting for a cursor that does not move.
+constexpr int WAIT_STEP_MS = 5;
+constexpr int64_t WAIT_SLACK_MS = 1000;
+
+int64_t bytes_to_ms(int64_t bytes)
+{
+    return bytes * 1000 / BYTES_PER_SECOND;
+}
 
 uint32_t clock_now(const TerminalPlayback* playback)
 {
@@ -30,29 +46,110 @@ void stream_halt(TerminalPlayback* playback)
         sound_buffer_stop(playback->buffer);
 }
 
-// With no thread running and the buffer stopped: puts the engine and the shaper
-// at linear_frame, refills the whole ring from the standing cursor on, and hands
-// the engine to a new thread; plays the buffer unless paused.
-bool stream_restart(TerminalPlayback* playback, int64_t linear_frame, bool paused)
+bool output_lost(SoundBuffer* buffer)
+{
+    uint32_t status = 0;
+    return buffer && sound_buffer_get_status(buffer, &status) == SOUND_OK &&
+           (status & DSBSTATUS_BUFFERLOST) != 0;
+}
+
+// Waits, polling the cursor, until the heard position reaches heard_bytes; gives
+// up when the device is lost or the sound should long have played.
+void heard_wait(TerminalPlayback* playback, int64_t heard_bytes)
+{
+    terminal_playback_poll(playback);
+    const int64_t limit_ms = bytes_to_ms(heard_bytes - playback->heard_bytes) + WAIT_SLACK_MS;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
+    while (playback->heard_bytes < heard_bytes && !output_lost(playback->buffer) &&
+           std::chrono::steady_clock::now() < limit) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(WAIT_STEP_MS));
+        terminal_playback_poll(playback);
+    }
+}
+
+// Where the tune before the one being started left the ring: a stream that runs on
+// after the end of a whole queued span, its thread ended.
+struct StreamTail {
+    bool follows = false; // the old span's end lies ahead of the cursor
+    uint32_t cursor = 0;  // the cursor when the thread had ended
+    int64_t bytes = 0;    // from there to the old span's end
+};
+
+// With the old tune's thread ended and its buffer playing: where its span ends,
+// from the write position and the shaper's count of what was written (the ring
+// ahead of the cursor is queued sound up to write_pos; a thread that has written
+// right up to the cursor has queued the whole ring).
+StreamTail stream_tail(TerminalPlayback* playback)
+{
+    StreamTail tail;
+    const PlayShaper& shaper = playback->shaper;
+    if (shaper.total_samples < 0 || shaper.next_sample < shaper.total_samples)
+        return tail;
+    if (sound_buffer_get_current_position(playback->buffer, &tail.cursor, nullptr) != SOUND_OK)
+        return tail;
+    uint32_t queued = (playback->context.write_pos + SOUND_BUFFER_BYTES - tail.cursor) % SOUND_BUFFER_BYTES;
+    if (queued == 0)
+        queued = SOUND_BUFFER_BYTES;
+    tail.bytes = int64_t(queued) - 2 * (shaper.next_sample - shaper.total_samples);
+    tail.follows = tail.bytes > 0;
+    return tail;
+}
+
+// With no thread running: puts the engine and the shaper at linear_frame, refills
+// the whole ring from the cursor on, and hands the engine to a new thread; plays
+// the buffer unless paused. The buffer is stopped, so the cursor stands; or, with
+// a tail, it plays the old tune's last samples, and the new ones are written right
+// after them when there is still time, or after they have played otherwise.
+bool stream_restart(TerminalPlayback* playback, int64_t linear_frame, bool paused,
+                    const StreamTail* tail = nullptr)
 {
     TerminalTune& tune = playback->tune;
     const int32_t samples_per_frame = tune.timeline.samples_per_frame;
     seek_table_seek(&playback->seek_table, tune.engine, linear_frame);
     playback->shaper.next_sample = (linear_frame - playback->span.first_frame) * samples_per_frame;
+    const int64_t start_bytes = 2 * playback->shaper.next_sample;
 
     uint32_t cursor = 0;
     sound_buffer_get_current_position(playback->buffer, &cursor, nullptr);
+    uint32_t write_pos = cursor;
+    playback->clock_waiting = false;
+    int64_t ahead = 0; // bytes of the old tune still to play before the new one
+    if (tail && tail->follows) {
+        const int64_t moved = (cursor + SOUND_BUFFER_BYTES - tail->cursor) % SOUND_BUFFER_BYTES;
+        if (moved + FOLLOW_MARGIN_BYTES <= tail->bytes) {
+            ahead = tail->bytes - moved;
+            write_pos = uint32_t((cursor + ahead) % SOUND_BUFFER_BYTES);
+        } else {
+            // Too near: let the old tune end, then begin from the standing cursor.
+            playback->heard_cursor = cursor;
+            playback->heard_bytes = moved - tail->bytes;
+            heard_wait(playback, 0);
+            sound_buffer_stop(playback->buffer);
+            sound_buffer_get_current_position(playback->buffer, &cursor, nullptr);
+            write_pos = cursor;
+        }
+    } else if (tail) {
+        sound_buffer_stop(playback->buffer);
+        sound_buffer_get_current_position(playback->buffer, &cursor, nullptr);
+        write_pos = cursor;
+    }
+    playback->heard_cursor = cursor;
+    playback->heard_bytes = start_bytes - ahead;
+    playback->clock_waiting = ahead > 0;
+
     StreamContext& context = playback->context;
     context.sound_buffer = playback->buffer;
     context.engine = tune.engine;
     context.samples_per_frame = samples_per_frame;
     context.buffer_bytes = SOUND_BUFFER_BYTES;
-    context.write_pos = cursor;
+    context.write_pos = write_pos;
     context.ring_full = false;
     context.frame_hook.apply = shaper_apply;
     context.frame_hook.user = &playback->shaper;
     // A cursor equal to write_pos counts as a ring that has played whole: this
     // refill writes it round once, and the old sound is gone before it is heard.
+    // Written from the old span's end, it fills up to the cursor, where the old
+    // tune's queued samples begin.
     stream_refill(context.sound_buffer, &context.write_pos, samples_per_frame, context.engine,
                   context.buffer_bytes, &context.ring_full, &context.frame_hook);
     context.start_full = context.ring_full;
@@ -103,13 +200,26 @@ bool terminal_playback_device_open(TerminalPlayback* playback)
 TerminalPlaybackResult terminal_playback_start(TerminalPlayback* playback, TerminalTune* tune,
                                                const PlayLength& length)
 {
-    terminal_playback_stop(playback);
+    // A tune that has ended plays its last samples on while the next is set up.
+    StreamTail tail;
+    const bool after_end =
+        playback->playing && !playback->clock.paused && terminal_playback_ended(playback);
+    if (after_end) {
+        stream_thread_end(&playback->context);
+        tail = stream_tail(playback);
+        playback->playing = false;
+        seek_table_close(&playback->seek_table);
+        terminal_tune_close(&playback->tune);
+    } else {
+        terminal_playback_stop(playback);
+    }
     if (!terminal_playback_device_open(playback)) {
         terminal_tune_close(tune);
         return TERMINAL_PLAYBACK_NO_DEVICE;
     }
     terminal_tune_move(&playback->tune, tune);
     if (!seek_table_open(&playback->seek_table, playback->tune.raw, playback->tune.raw_size)) {
+        stream_halt(playback);
         terminal_tune_close(&playback->tune);
         return TERMINAL_PLAYBACK_NO_MEMORY;
     }
@@ -120,7 +230,8 @@ TerminalPlaybackResult terminal_playback_start(TerminalPlayback* playback, Termi
     const int64_t span_frames =
         playback->span.end_frame >= 0 ? playback->span.end_frame - playback->span.first_frame : -1;
     play_shaper_init(&playback->shaper, length, span_frames, timeline.samples_per_frame);
-    if (!stream_restart(playback, playback->span.first_frame, false)) {
+    if (!stream_restart(playback, playback->span.first_frame, false, after_end ? &tail : nullptr)) {
+        stream_halt(playback);
         seek_table_close(&playback->seek_table);
         terminal_tune_close(&playback->tune);
         return TERMINAL_PLAYBACK_NO_THREAD;
@@ -161,6 +272,7 @@ TerminalPlaybackResult terminal_playback_seek(TerminalPlayback* playback, int64_
         linear_frame = end;
     const bool paused = playback->clock.paused;
     stream_halt(playback);
+    playback->clock_waiting = false;
     if (!stream_restart(playback, linear_frame, paused)) {
         playback->playing = false;
         terminal_playback_stop(playback);
@@ -211,8 +323,27 @@ void terminal_playback_close(TerminalPlayback* playback)
     playback->device = nullptr;
 }
 
+void terminal_playback_poll(TerminalPlayback* playback)
+{
+    uint32_t cursor = 0;
+    if (!playback->buffer ||
+        sound_buffer_get_current_position(playback->buffer, &cursor, nullptr) != SOUND_OK)
+        return;
+    playback->heard_bytes += (cursor + SOUND_BUFFER_BYTES - playback->heard_cursor) % SOUND_BUFFER_BYTES;
+    playback->heard_cursor = cursor;
+    if (playback->clock_waiting && playback->heard_bytes >= 0) {
+        // The first sample has just played: the clock runs from there.
+        playback->clock_waiting = false;
+        terminal_clock_seek(&playback->clock, clock_now(playback),
+                            frame_ms(playback, playback->span.first_frame) +
+                                uint32_t(bytes_to_ms(playback->heard_bytes)));
+    }
+}
+
 uint32_t terminal_playback_position_ms(const TerminalPlayback* playback)
 {
+    if (playback->clock_waiting)
+        return frame_ms(playback, playback->span.first_frame);
     return terminal_clock_position_ms(&playback->clock, clock_now(playback));
 }
 
@@ -221,7 +352,45 @@ uint32_t terminal_playback_end_ms(const TerminalPlayback* playback)
     return playback->span.end_frame >= 0 ? frame_ms(playback, playback->span.end_frame) : UINT32_MAX;
 }
 
-bool terminal_playback_ended(const TerminalPlayback* playback)
+int64_t terminal_playback_ms_to_end(TerminalPlayback* playback)
 {
-    return playback->playing && terminal_playback_position_ms(playback) >= terminal_playback_end_ms(playback);
+    if (!playback->playing || playback->shaper.total_samples < 0)
+        return -1;
+    terminal_playback_poll(playback);
+    const int64_t left = 2 * playback->shaper.total_samples - playback->heard_bytes;
+    // Rounded up: ended means no more than the handover stretch is left.
+    const int64_t ms = bytes_to_ms(left + BYTES_PER_SECOND / 1000 - 1) - TERMINAL_PLAYBACK_HANDOVER_MS;
+    return ms > 0 ? ms : 0;
+}
+
+bool terminal_playback_ended(TerminalPlayback* playback)
+{
+    return terminal_playback_ms_to_end(playback) == 0;
+}
+
+uint64_t terminal_playback_clipped(TerminalPlayback* playback)
+{
+    // The thread writes only silence after the span's end, and counts nothing
+    // there; its last count came before a refill's end, which the lock orders.
+    std::lock_guard<std::mutex> guard(playback->context.stream_state.lock);
+    return playback->shaper.clipped;
+}
+
+void terminal_playback_wait_first(TerminalPlayback* playback)
+{
+    if (playback->clock_waiting)
+        heard_wait(playback, 0);
+}
+
+void terminal_playback_drain(TerminalPlayback* playback)
+{
+    if (!terminal_playback_ended(playback) || playback->clock.paused)
+        return;
+    heard_wait(playback, 2 * playback->shaper.total_samples +
+                             TERMINAL_PLAYBACK_DRAIN_MS * BYTES_PER_SECOND / 1000);
+}
+
+bool terminal_playback_lost(const TerminalPlayback* playback)
+{
+    return output_lost(playback->buffer);
 }

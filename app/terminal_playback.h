@@ -19,6 +19,16 @@
 // Pause and resume keep the desktop's order: the thread is paused before the
 // buffer stops, and resumed before the buffer plays again.
 //
+// What has been heard is read from the ring's play cursor, never from the clock:
+// the sound device may run slower than the clock, or start late. A tune has ended
+// once the cursor is within TERMINAL_PLAYBACK_HANDOVER_MS of its span's end; the
+// ring then still holds its last samples, and the streaming thread writes silence
+// after them. A tune started at that point follows on the sample after the span's
+// end, with the buffer playing on, so that one tune runs into the next with no gap
+// and no overlap; the new tune's clock starts when the cursor reaches its first
+// sample. At the end of the run terminal_playback_drain lets the last samples
+// through the device before it is closed.
+//
 // Main thread only, apart from the streaming thread that the record starts. The
 // main thread touches the engine and the shaper only while no streaming thread
 // exists; the seek table's builder is its own engine and never shared.
@@ -55,7 +65,17 @@ struct TerminalPlayback {
     StreamContext context;
     bool playing = false;          // a tune is started: its thread runs or is paused
     TerminalClock clock;
+    // Where the listener is (main thread): the play cursor as last read, and the
+    // span's byte (2 per sample) at it, negative while the samples of the tune
+    // before still play ahead of the span's first one.
+    uint32_t heard_cursor = 0;
+    int64_t heard_bytes = 0;
+    bool clock_waiting = false;    // the clock starts when heard_bytes reaches 0
 };
+
+// The stretch before a span's end at which the tune counts as ended and the next
+// may be queued behind it.
+constexpr uint32_t TERMINAL_PLAYBACK_HANDOVER_MS = 500;
 
 // The process's monotonic clock in milliseconds, wrapping at 2^32.
 uint32_t terminal_playback_steady_ms();
@@ -65,7 +85,10 @@ uint32_t terminal_playback_steady_ms();
 bool terminal_playback_device_open(TerminalPlayback* playback);
 
 // Takes tune over (leaving it empty) and starts it at the span's first frame,
-// opening the device first if needed. The engine tables must be built. On any
+// opening the device first if needed. After a tune that has ended (and was not
+// stopped) the new one is queued right after the old span's last sample, if the
+// cursor has not come too near it; else it starts once that sample has played,
+// from the cursor. The engine tables must be built. On any
 // result but OK the tune is freed and nothing of it stays; the device stays open.
 TerminalPlaybackResult terminal_playback_start(TerminalPlayback* playback, TerminalTune* tune,
                                                const PlayLength& length);
@@ -90,8 +113,33 @@ void terminal_playback_stop(TerminalPlayback* playback);
 // Stops, then releases the buffer and the device.
 void terminal_playback_close(TerminalPlayback* playback);
 
+// Reads the play cursor: moves the heard position on by what has played since the
+// last read (call it at least every 2 s while playing), and starts a waiting clock.
+void terminal_playback_poll(TerminalPlayback* playback);
+
 uint32_t terminal_playback_position_ms(const TerminalPlayback* playback);
 // The position at which the tune ends; UINT32_MAX when it plays for ever.
 uint32_t terminal_playback_end_ms(const TerminalPlayback* playback);
-// True once the position has reached the end.
-bool terminal_playback_ended(const TerminalPlayback* playback);
+// Milliseconds of sound still to play, by the cursor, before the tune counts as
+// ended (0 once it has); -1 when it plays for ever. Polls first.
+int64_t terminal_playback_ms_to_end(TerminalPlayback* playback);
+// True once the cursor has come within TERMINAL_PLAYBACK_HANDOVER_MS of the span's
+// end. Polls first.
+bool terminal_playback_ended(TerminalPlayback* playback);
+// After an ended tune: waits, with the buffer playing, until the cursor is
+// TERMINAL_PLAYBACK_DRAIN_MS past the span's end, so that what the device still
+// holds is heard before it is closed. Returns early when the device is lost or
+// the cursor stops moving.
+void terminal_playback_drain(TerminalPlayback* playback);
+// Samples the gain has clipped: the whole span's count once the tune has ended or
+// been stopped (the streaming thread may still be writing silence after its end).
+uint64_t terminal_playback_clipped(TerminalPlayback* playback);
+// Until the first sample of a tune queued after another has played: waits on the
+// cursor, as terminal_playback_drain does.
+void terminal_playback_wait_first(TerminalPlayback* playback);
+// True when the sound device has gone while open (its buffer says BUFFERLOST).
+bool terminal_playback_lost(const TerminalPlayback* playback);
+
+// Past a span's end, what the device's own queue can hold: with SDL over a sound
+// server a few periods of the server's buffer.
+constexpr uint32_t TERMINAL_PLAYBACK_DRAIN_MS = 250;

@@ -44,6 +44,9 @@ constexpr int64_t SEEK_LONG_MS = 10000; // left and right
 constexpr int64_t SEEK_SHORT_MS = 1000; // shift+left and shift+right, "," and "."
 constexpr uint32_t REDRAW_PERIOD_MS = 100; // a rewritten status line follows the frames
 constexpr int64_t BUILD_SLICE_FRAMES = 256; // seek table work between waits: about 2 ms
+// The longest wait: the play cursor is read this often, so that the end of a tune
+// is found by what has played and a lost sound device is noticed.
+constexpr int64_t POLL_MS = 200;
 
 constexpr const char* KEYS_HELP =
     "Keys: left/right 10 s back/on, shift+left/right or , and . 1 s, space pauses,\n"
@@ -86,12 +89,13 @@ void keys_stop(Session* session)
     session->keys_on = false;
 }
 
-std::string status_text(const Session* session)
+// The status at the position heard, or at the span's end once the tune has ended.
+std::string status_text(const Session* session, bool at_end = false)
 {
     const TerminalPlayback& playback = session->playback;
     uint32_t position = terminal_playback_position_ms(&playback);
     const uint32_t end = terminal_playback_end_ms(&playback);
-    if (position > end)
+    if (position > end || at_end)
         position = end;
     return timeline_status_text(playback.tune.timeline, position, playback.span.end_frame,
                                 playback.clock.paused, session->status.columns);
@@ -241,6 +245,11 @@ TuneEnd tune_run(Session* session)
 {
     TerminalPlayback& playback = session->playback;
     for (;;) {
+        if (terminal_playback_lost(&playback)) {
+            terminal_status_break(&session->status);
+            std::fprintf(stderr, "%s: the sound device has gone\n", PROGRAM);
+            return TUNE_NO_SOUND;
+        }
         if (terminal_playback_ended(&playback))
             return TUNE_NEXT;
         // The width read on every pass: a Windows console tells of no new size.
@@ -248,20 +257,22 @@ TuneEnd tune_run(Session* session)
         terminal_status_show(&session->status, status_text(session));
         const bool building = terminal_playback_build(&playback, BUILD_SLICE_FRAMES);
 
-        int timeout = -1; // paused: only a key or a signal changes anything
+        // Paused, only a key or a signal changes anything, but the device may go.
+        int64_t wait = POLL_MS;
         if (building) {
-            timeout = 0;
+            wait = 0;
         } else if (!playback.clock.paused) {
-            const uint32_t position = terminal_playback_position_ms(&playback);
-            const uint32_t end = terminal_playback_end_ms(&playback);
-            int64_t wait = end == UINT32_MAX ? -1 : int64_t(end) - position;
+            const int64_t to_end = terminal_playback_ms_to_end(&playback);
+            if (to_end >= 0 && to_end < wait)
+                wait = to_end;
             if (session->status.rewrite && !session->status.quiet) {
-                const int64_t redraw = REDRAW_PERIOD_MS - position % REDRAW_PERIOD_MS;
-                if (wait < 0 || redraw < wait)
+                const int64_t redraw =
+                    REDRAW_PERIOD_MS - terminal_playback_position_ms(&playback) % REDRAW_PERIOD_MS;
+                if (redraw < wait)
                     wait = redraw;
             }
-            timeout = wait < 0 ? -1 : wait > INT32_MAX ? INT32_MAX : int(wait);
         }
+        int timeout = int(wait);
         // Keys left from the turn before are acted on before any wait.
         if (session->keys_on && session->keys_waiting_count > 0)
             timeout = 0;
@@ -346,6 +357,8 @@ TuneEnd tune_play(Session* session, const char* path, unsigned song, unsigned* p
                                                            : "out of memory");
         return TUNE_FAILED;
     }
+    // After a tune that played to its end: shown once it is heard.
+    terminal_playback_wait_first(&playback);
     if (!options.quiet) {
         strings_print(playback.tune.engine);
         if (*played)
@@ -357,9 +370,14 @@ TuneEnd tune_play(Session* session, const char* path, unsigned song, unsigned* p
     }
     terminal_status_begin(&session->status, stdout, file_is_terminal(stdout), options.quiet);
     const TuneEnd end = tune_run(session);
-    terminal_status_end(&session->status, status_text(session));
-    terminal_playback_stop(&playback);
-    const uint64_t clipped = playback.shaper.clipped; // the thread has ended
+    // Played to its end, the tune's last samples are still queued: they play on
+    // while the next tune is made ready, and it follows right after them.
+    const bool played_out = end == TUNE_NEXT && !session->next_key;
+    if (end != TUNE_NO_SOUND)
+        terminal_status_end(&session->status, status_text(session, played_out));
+    if (!played_out)
+        terminal_playback_stop(&playback);
+    const uint64_t clipped = terminal_playback_clipped(&playback);
     if (clipped && !options.quiet)
         std::printf("%s: %llu samples clipped by --gain\n", name.c_str(), static_cast<unsigned long long>(clipped));
     return end;
@@ -407,6 +425,7 @@ int terminal_player_main(const PlayOptions& options)
                                                             : PLAYLIST_TURN_PLAYED;
         more = playlist_advance(&playlist, turn, played, songs);
     }
+    terminal_playback_drain(&session.playback);
     terminal_playback_close(&session.playback);
     tables_free();
     keys_stop(&session);

@@ -230,6 +230,18 @@ int32_t sound_buffer_unlock(SoundBuffer* buffer, void* region1, uint32_t bytes1,
     return SOUND_OK;
 }
 
+int32_t sound_buffer_get_status(SoundBuffer* buffer, uint32_t* status)
+{
+    if (buffer->impl->native)
+        return buffer->impl->native->buffer_get_status(buffer, status);
+    if (!status)
+        return SOUND_INVALID_PARAM;
+    *status = buffer->playing.load(std::memory_order_acquire) ? DSBSTATUS_PLAYING | DSBSTATUS_LOOPING : 0;
+    if (buffer->impl->output_lost && buffer->impl->output_lost(buffer->device))
+        *status |= DSBSTATUS_BUFFERLOST;
+    return SOUND_OK;
+}
+
 uint32_t sound_buffer_add_ref(SoundBuffer* buffer)
 {
     if (buffer->impl->native)

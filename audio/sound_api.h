@@ -38,6 +38,9 @@ constexpr uint32_t DSBCAPS_STICKYFOCUS = 0x4000;
 constexpr uint32_t DSBCAPS_GLOBALFOCUS = 0x8000;
 constexpr uint32_t DSBCAPS_GETCURRENTPOSITION2 = 0x10000;
 constexpr uint32_t DSBPLAY_LOOPING = 1;
+constexpr uint32_t DSBSTATUS_PLAYING = 1;
+constexpr uint32_t DSBSTATUS_BUFFERLOST = 2;
+constexpr uint32_t DSBSTATUS_LOOPING = 4;
 constexpr uint32_t SOUND_BUFFER_DESC_BYTES = 36; // dwSize of the description below
 
 // The sound format of a buffer.
@@ -110,6 +113,11 @@ int32_t sound_buffer_lock(SoundBuffer* buffer, uint32_t offset, uint32_t bytes,
 // Commits both regions exactly as sound_buffer_lock handed them out.
 int32_t sound_buffer_unlock(SoundBuffer* buffer, void* region1, uint32_t bytes1, void* region2,
                             uint32_t bytes2);
+// DSBSTATUS_* bits into *status: PLAYING and LOOPING while it plays, BUFFERLOST
+// once the audio output behind it has gone (a sound server that died, a device
+// unplugged): from then on its cursor stands and nothing it holds is heard. Any
+// thread; cheap enough to call on every pass of a main loop.
+int32_t sound_buffer_get_status(SoundBuffer* buffer, uint32_t* status);
 uint32_t sound_buffer_add_ref(SoundBuffer* buffer);
 // Returns the references left; at 0 the buffer leaves its device and is freed.
 uint32_t sound_buffer_release(SoundBuffer* buffer);

@@ -29,6 +29,8 @@ struct SoundImpl {
     // Told of each accepted unlock (streaming thread). May be null.
     void (*unlocked)(SoundBuffer* buffer, const void* region1, uint32_t bytes1,
                      const void* region2, uint32_t bytes2);
+    // True once the device's audio output has gone for good. May be null (never). Any thread.
+    bool (*output_lost)(SoundDevice* device);
     // Non-null for a native implementation: every operation of sound_api.h goes
     // there, and the hooks above are unused.
     const struct SoundNative* native;
@@ -52,6 +54,7 @@ struct SoundNative {
                              uint32_t bytes2);
     uint32_t (*buffer_add_ref)(SoundBuffer* buffer);
     uint32_t (*buffer_release)(SoundBuffer* buffer);
+    int32_t (*buffer_get_status)(SoundBuffer* buffer, uint32_t* status);
 };
 
 // The platform's own output, the default: SDL2 on Linux (audio/sdl/), DirectSound on

@@ -6,6 +6,7 @@
 
 #include "audio/sound_impl.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -22,6 +23,7 @@ int32_t test_live_buffers = 0;
 SoundBuffer* test_buffer = nullptr;
 std::vector<uint8_t> test_played;
 std::vector<SoundTestUnlock> test_unlocks;
+std::atomic<bool> test_output_lost{false}; // read by any thread, without test_lock
 
 int32_t sound_test_device_open(SoundDevice* device)
 {
@@ -75,12 +77,17 @@ void sound_test_unlocked(SoundBuffer* buffer, const void* region1, uint32_t byte
                             sound_test_offset(buffer, region2), bytes2});
 }
 
+bool sound_test_output_lost(SoundDevice*)
+{
+    return test_output_lost.load();
+}
+
 } // namespace
 
 const SoundImpl sound_test_impl = {
     sound_test_device_open,   sound_test_device_close, sound_test_buffer_attach,
     sound_test_buffer_detach, sound_test_enter,        sound_test_unlocked,
-    nullptr,
+    sound_test_output_lost,   nullptr,
 };
 
 void sound_test_reset()
@@ -92,6 +99,12 @@ void sound_test_reset()
     }
     test_played.clear();
     test_unlocks.clear();
+    test_output_lost = false;
+}
+
+void sound_test_lose_output()
+{
+    test_output_lost = true;
 }
 
 void sound_test_fail(SoundOperation op, int32_t result)

@@ -40,6 +40,10 @@ void sound_test_reset();
 // From now on op returns result (SOUND_OK clears the fault).
 void sound_test_fail(SoundOperation op, int32_t result);
 
+// The output goes, as a sound server that dies: every buffer's status says
+// BUFFERLOST until the next sound_test_reset. The cursor stands unless moved.
+void sound_test_lose_output();
+
 // Objects of the test implementation that exist now (leak checks).
 int32_t sound_test_live_devices();
 int32_t sound_test_live_buffers();

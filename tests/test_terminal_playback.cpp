@@ -166,13 +166,17 @@ TEST_F(ThreadTerminalPlayback, SeekWhilePausedStaysPausedAtTheTarget)
     EXPECT_TRUE(played == expected);
 }
 
-// The span: --start 0:02 --seconds 1 plays frames 100 .. 149, then silence, and
-// ends at 3 s; a second tune starts on the same device, from its cursor.
-TEST_F(ThreadTerminalPlayback, TheSpanEndsInSilenceAndTheNextTuneKeepsTheDevice)
+// The span: --start 0:02 --seconds 1 plays frames 100 .. 149, then silence. It
+// ends by what the cursor has played, whatever the clock says, once no more than
+// the handover's 500 ms (32000 bytes) are left; a tune started then is queued on
+// the same device right after the span's last sample, while the old tail plays,
+// and its clock starts when its first sample plays.
+TEST_F(ThreadTerminalPlayback, TheSpanEndsByTheCursorAndTheNextTuneFollowsItsLastSample)
 {
     PlayLength length;
     length.start = 2;
     length.seconds = 1;
+    sound_test_set_cursor(0);
     ASSERT_EQ(start(length), TERMINAL_PLAYBACK_OK);
     EXPECT_EQ(terminal_playback_position_ms(&playback), 2000u);
     EXPECT_EQ(terminal_playback_end_ms(&playback), 3000u);
@@ -180,20 +184,53 @@ TEST_F(ThreadTerminalPlayback, TheSpanEndsInSilenceAndTheNextTuneKeepsTheDevice)
     std::vector<uint8_t> expected = reference_frames(100, 50);
     expected.resize(RING_FRAMES * FRAME_BYTES, 0);
     EXPECT_TRUE(ring == expected);
-    fake_now += 999;
+    ASSERT_TRUE(stream_thread_start(&playback.context)); // ring_from_cursor ended it
+
+    fake_now += 5000; // the clock alone ends nothing
     EXPECT_FALSE(terminal_playback_ended(&playback));
-    fake_now += 1;
+    const uint32_t span_bytes = 50 * FRAME_BYTES;
+    ASSERT_EQ(sound_test_advance(span_bytes - 32002), span_bytes - 32002);
+    EXPECT_FALSE(terminal_playback_ended(&playback));
+    EXPECT_EQ(terminal_playback_ms_to_end(&playback), 1);
+    ASSERT_EQ(sound_test_advance(2), 2u);
     EXPECT_TRUE(terminal_playback_ended(&playback));
 
-    sound_test_set_cursor(4242 * 2);
     ASSERT_EQ(start(forever), TERMINAL_PLAYBACK_OK);
     EXPECT_EQ(sound_test_calls(SOUND_OP_DEVICE_CREATE), 1u);
     EXPECT_EQ(sound_test_live_devices(), 1);
+    EXPECT_EQ(sound_test_calls(SOUND_OP_STOP), 0u); // the old tail plays on
     EXPECT_EQ(terminal_playback_position_ms(&playback), 0u);
-    const std::vector<uint8_t> from_start = reference_frames(0);
-    EXPECT_TRUE(ring_from_cursor() == from_start);
+    ring = ring_from_cursor();
+    expected = reference_frames(100, 50);
+    expected.erase(expected.begin(), expected.end() - 32000);
+    const std::vector<uint8_t> next = reference_frames(0, RING_FRAMES - 25);
+    expected.insert(expected.end(), next.begin(), next.end());
+    EXPECT_TRUE(ring == expected);
+    ASSERT_TRUE(stream_thread_start(&playback.context));
+
+    // The old tail, then the new tune from its first sample: the clock starts there.
+    ASSERT_EQ(sound_test_advance(32000 + FRAME_BYTES), 32000 + FRAME_BYTES);
+    fake_now += 300;
+    terminal_playback_poll(&playback);
+    EXPECT_EQ(terminal_playback_position_ms(&playback), 20u);
+    std::vector<uint8_t> played = sound_test_played();
+    played.erase(played.begin(), played.begin() + ptrdiff_t(span_bytes - 32000));
+    expected.resize(32000 + FRAME_BYTES);
+    EXPECT_TRUE(played == expected);
     terminal_playback_stop(&playback);
     EXPECT_EQ(sound_test_live_devices(), 1); // stopping a tune keeps the device
+}
+
+// A tune stopped before its end (a key) is not followed: the next one starts from
+// the standing cursor, and what was queued of the old one is never heard.
+TEST_F(ThreadTerminalPlayback, AfterAStopTheNextTuneStartsFromTheCursor)
+{
+    ASSERT_EQ(start(forever), TERMINAL_PLAYBACK_OK);
+    ASSERT_EQ(sound_test_advance(10 * FRAME_BYTES), 10 * FRAME_BYTES);
+    terminal_playback_stop(&playback);
+    ASSERT_EQ(start(forever), TERMINAL_PLAYBACK_OK);
+    EXPECT_EQ(terminal_playback_position_ms(&playback), 0u);
+    EXPECT_TRUE(ring_from_cursor() == reference_frames(0));
 }
 
 // No device: the tune is freed, no desktop message box is shown (the terminal

@@ -189,6 +189,16 @@ uint32_t dsound_buffer_release(SoundBuffer* buffer)
     return left;
 }
 
+int32_t dsound_buffer_get_status(SoundBuffer* buffer, uint32_t* status)
+{
+    DWORD bits = 0;
+    const HRESULT result = dsound_buffer(buffer)->GetStatus(&bits);
+    if (result != DS_OK)
+        return dsound_result(result);
+    *status = bits;
+    return SOUND_OK;
+}
+
 const SoundNative dsound_native = {
     dsound_device_create,       dsound_device_set_cooperative_level,
     dsound_device_create_buffer, dsound_device_add_ref,
@@ -196,10 +206,11 @@ const SoundNative dsound_native = {
     dsound_buffer_stop,         dsound_buffer_get_current_position,
     dsound_buffer_lock,         dsound_buffer_unlock,
     dsound_buffer_add_ref,      dsound_buffer_release,
+    dsound_buffer_get_status,
 };
 
 } // namespace
 
 const SoundImpl sound_system_impl = {
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &dsound_native,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &dsound_native,
 };

@@ -77,9 +77,17 @@ void sound_sdl_buffer_detach(SoundBuffer* buffer)
     SDL_UnlockAudioDevice(buffer->device->output_id);
 }
 
+// SDL stops a device whose output has gone (SDL_AUDIODEVICEREMOVED is sent then):
+// its status turns from playing to stopped, and its thread no longer calls us. We
+// never pause or stop our devices, so stopped means lost.
+bool sound_sdl_output_lost(SoundDevice* device)
+{
+    return SDL_GetAudioDeviceStatus(device->output_id) == SDL_AUDIO_STOPPED;
+}
+
 } // namespace
 
 const SoundImpl sound_system_impl = {
     sound_sdl_device_open, sound_sdl_device_close, sound_sdl_buffer_attach,
-    sound_sdl_buffer_detach, nullptr, nullptr, nullptr,
+    sound_sdl_buffer_detach, nullptr, nullptr, sound_sdl_output_lost, nullptr,
 };

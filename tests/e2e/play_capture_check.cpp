@@ -6,6 +6,9 @@
 //       checks what SDL's disk driver captured while tarnwell-play played against
 //       the offline render of the same tune; with SEGMENT k, the k-th stretch of
 //       sound after a pause (0 the first), which must run to the end.
+//   play_capture_check whole CAPTURE.raw RENDER.wav...
+//       the same for tunes played to their ends, one after another: the renders,
+//       joined, must be in the capture whole, to their last sample.
 //
 // The capture holds, in order: silence (the device buffers the driver writes
 // before the device starts, and whatever the ring held before the tune's first
@@ -14,6 +17,7 @@
 // the render's own silent lead. At least MIN_BYTES of tune must be there.
 #include "support/busy_tune.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -66,17 +70,33 @@ size_t segment_offset(const std::vector<unsigned char>& capture, int segment)
     return (at + 1) & ~size_t(1); // the first whole sample of the silence
 }
 
-int compare(const char* capture_path, const char* render_path, size_t min_bytes, int segment)
+// The sample data of the WAV files at paths, one after another.
+bool renders_read(char** paths, int count, std::vector<unsigned char>* samples)
+{
+    for (int k = 0; k < count; ++k) {
+        std::vector<unsigned char> wav;
+        if (!file_read(paths[k], &wav) || wav.size() < WAV_HEADER_BYTES) {
+            std::fprintf(stderr, "play_capture_check: cannot read %s\n", paths[k]);
+            return false;
+        }
+        samples->insert(samples->end(), wav.begin() + WAV_HEADER_BYTES, wav.end());
+    }
+    return true;
+}
+
+// min_bytes SIZE_MAX: the whole render.
+int compare(const char* capture_path, const std::vector<unsigned char>& rendered, size_t min_bytes,
+            int segment)
 {
     std::vector<unsigned char> capture;
-    std::vector<unsigned char> wav;
-    if (!file_read(capture_path, &capture) || !file_read(render_path, &wav) ||
-        wav.size() < WAV_HEADER_BYTES) {
-        std::fprintf(stderr, "play_capture_check: cannot read %s or %s\n", capture_path, render_path);
+    if (!file_read(capture_path, &capture)) {
+        std::fprintf(stderr, "play_capture_check: cannot read %s\n", capture_path);
         return 1;
     }
-    const unsigned char* render = wav.data() + WAV_HEADER_BYTES;
-    const size_t render_bytes = wav.size() - WAV_HEADER_BYTES;
+    const unsigned char* render = rendered.data();
+    const size_t render_bytes = rendered.size();
+    if (min_bytes == SIZE_MAX)
+        min_bytes = render_bytes;
     if (segment > 0)
         capture.erase(capture.begin(), capture.begin() + ptrdiff_t(segment_offset(capture, segment)));
     const unsigned char* end = capture.data() + capture.size();
@@ -111,7 +131,8 @@ int compare(const char* capture_path, const char* render_path, size_t min_bytes,
                     "%zu silent bytes after the stop\n",
                     start, same, double(same) / 64000, size_t(end - heard - same));
         if (same < min_bytes) {
-            std::fprintf(stderr, "play_capture_check: only %zu bytes of tune, want %zu\n", same, min_bytes);
+            std::fprintf(stderr, "play_capture_check: only %zu bytes of tune, want %zu (%.3f s short)\n",
+                         same, min_bytes, double(min_bytes - same) / 64000);
             return 1;
         }
         return 0;
@@ -138,9 +159,15 @@ int main(int argc, char** argv)
         }
         return 0;
     }
+    std::vector<unsigned char> rendered;
     if ((argc == 5 || argc == 6) && std::strcmp(argv[1], "compare") == 0)
-        return compare(argv[2], argv[3], size_t(std::atol(argv[4])), argc == 6 ? std::atoi(argv[5]) : 0);
+        return renders_read(argv + 3, 1, &rendered)
+                   ? compare(argv[2], rendered, size_t(std::atol(argv[4])), argc == 6 ? std::atoi(argv[5]) : 0)
+                   : 1;
+    if (argc >= 4 && std::strcmp(argv[1], "whole") == 0)
+        return renders_read(argv + 3, argc - 3, &rendered) ? compare(argv[2], rendered, SIZE_MAX, 0) : 1;
     std::fprintf(stderr, "usage: play_capture_check tune OUT.zsid FRAME_COUNT\n"
-                         "       play_capture_check compare CAPTURE.raw RENDER.wav MIN_BYTES [SEGMENT]\n");
+                         "       play_capture_check compare CAPTURE.raw RENDER.wav MIN_BYTES [SEGMENT]\n"
+                         "       play_capture_check whole CAPTURE.raw RENDER.wav...\n");
     return 2;
 }

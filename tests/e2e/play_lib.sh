@@ -12,6 +12,9 @@
 # must be the offline render of FILE with RENDER_OPTIONs (default --seconds
 # MIN_SECONDS + 8; tests/e2e/play_capture_check.cpp says what may come before and
 # after), with at least MIN_SECONDS of tune in it.
+# capture_whole CAPTURE TUNE_AND_OPTIONS...: tunes played to their ends, one after
+# another: each argument is a tune with its render options, as one word ("tune.zsid
+# --seconds 5"); the capture must hold their renders joined, whole, then silence.
 
 play_lib_init() {
     build=$(cd "$1" && pwd)
@@ -61,6 +64,22 @@ capture_check() {
     fi
     "$check" compare "$capture" capture-render.wav $((min_seconds * 64000)) "$segment" ||
         fail "the capture of $tune (segment $segment, $*) is not its render"
+}
+
+capture_whole() {
+    local capture=$1 k=0 renders=()
+    shift
+    for tune_and_options in "$@"; do
+        k=$((k + 1))
+        # shellcheck disable=SC2086
+        if ! timeout 60 "$play" -q --render "whole-$k.wav" --force $tune_and_options 2>render-err; then
+            fail "offline render of $tune_and_options: $(cat render-err)"
+            return
+        fi
+        renders+=("whole-$k.wav")
+    done
+    "$check" whole "$capture" "${renders[@]}" ||
+        fail "the capture ($*) is not the renders whole, one after another"
 }
 
 play_lib_finish() {

@@ -12,16 +12,24 @@ source "$(dirname "$0")/play_lib.sh"
 play_lib_init "$1" play_sdl.sh
 
 # A 90-frame tune that loops to frame 30: five seconds cross the loop twice.
-"$check" tune tune.zsid 90 || { echo "FAIL: cannot write the tune" >&2; exit 1; }
+"$check" tune tune.zsid 90 && "$check" tune other.zsid 120 ||
+    { echo "FAIL: cannot write the tunes" >&2; exit 1; }
 
-# Five seconds captured; the render covers more than that.
+# Five seconds: heard to the last sample, though the disk driver runs slower than
+# real time.
 expect 0 "play to the disk driver" env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/capture.raw" \
     "$play" --seconds 5 tune.zsid
 grep -q "^Title:     Busy Test$" out || fail "no title: $(cat out)"
 grep -q "^Composer:  Tarnwell Tests$" out || fail "no composer: $(cat out)"
 grep -q "^Copyright: 2026 Tarnwell$" out || fail "no copyright: $(cat out)"
-# At least 3 of the 5 s: the disk driver runs slower than real time.
-capture_check capture.raw 3 tune.zsid
+capture_whole capture.raw "tune.zsid --seconds 5"
+
+# Two tunes in a row, and the first again: each to its last sample, the next from
+# the very sample after it.
+expect 0 "three tunes to the disk driver" env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/row.raw" \
+    "$play" --seconds 2.5 tune.zsid other.zsid tune.zsid
+[[ $(grep -c "^Playing" out) == 3 ]] || fail "three tunes: $(cat out)"
+capture_whole row.raw "tune.zsid --seconds 2.5" "other.zsid --seconds 2.5" "tune.zsid --seconds 2.5"
 
 # Ctrl+C and SIGTERM while playing: the thread ends, the device closes, exit 130
 # and 143, so that a shell loop over tunes stops.
