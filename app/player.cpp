@@ -178,6 +178,21 @@ void player_open(const std::string& path)
     play_run();
 }
 
+void player_device_check()
+{
+    if (command_running || (player_state != PLAYER_PLAYING && player_state != PLAYER_PAUSED))
+        return;
+    uint32_t status = 0;
+    if (sound_buffer_get_status(sound_buffer, &status) != SOUND_OK || !(status & DSBSTATUS_BUFFERLOST))
+        return;
+    {
+        const CommandScope scope;
+        stop_run();
+    }
+    // Shown once stopped: Play, while the box is up, tries the device again.
+    message_box_show("The sound device has gone: the tune was stopped.");
+}
+
 void player_release_at_exit()
 {
     const CommandScope scope;

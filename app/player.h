@@ -58,6 +58,11 @@ void player_load();
 // command line, dropped on the window or opened from the desktop's media controls.
 void player_open(const std::string& path);
 
+// Called by the main loop on every pass: in states 1 and 2, when the sound device
+// has gone (a sound server that died, a device unplugged), stops as Stop does, so
+// that the state is 0 and nothing is open, and says so in a message box.
+void player_device_check();
+
 // At the end of the program: ends a running or paused playback's streaming thread,
 // then closes the sound device. Does nothing when no thread exists.
 void player_release_at_exit();

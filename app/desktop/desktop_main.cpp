@@ -132,13 +132,15 @@ void player_redraw_request()
 }
 
 // One pass: at most one round of the toolkit's events without blocking, the
-// elapsed-time step, a 10 ms sleep. A posted quit ends the loop on the next pass.
+// elapsed-time step, a look at the sound device, a 10 ms sleep. A posted quit
+// ends the loop on the next pass.
 int main_loop_run()
 {
     for (;;) {
         if (shell.quit_posted)
             return shell.exit_code;
         main_loop_pass(&shell.loop);
+        player_device_check();
         mpris_update();
         main_loop_sleep(&shell.loop);
     }

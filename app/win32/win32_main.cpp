@@ -101,6 +101,7 @@ void main_loop_run()
         }
         if (elapsed_time_step(&shell.elapsed, player_state, time_get_time(), play_start_time))
             display_redraw_request();
+        player_device_check();
         Sleep(MAIN_LOOP_SLEEP_MS);
     }
 }

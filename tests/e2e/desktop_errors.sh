@@ -7,44 +7,10 @@
 # and Stop does nothing.
 # usage: desktop_errors.sh BUILD_DIR SOURCE_DIR
 source "$(dirname "$0")/desktop_lib.sh"
-reference=$build/tests/message_box_reference
 
 zeros=$(printf '0%.0s' {1..120})
 zsid_file "$work/magic.zsid" "5a534958${zeros}"     # "ZSIX"
 zsid_file "$work/version.zsid" "5a5349440100${zeros}" # "ZSID", version 1
-
-# box_check WHAT TEXT: the next box is titled "Error!" and looks exactly like the
-# reference box with TEXT; then it is closed with Return.
-box_check() {
-    local box
-    box=$(wait_window "Error!" 5) || { fail "$1: no box titled \"Error!\""; return 1; }
-    sleep 0.5
-    import -window "$box" "$work/box.png"
-    "$reference" "$2" &
-    local reference_pid=$!
-    local reference_box
-    for ((i = 0; i < 50; ++i)); do
-        reference_box=$(xdotool search --all --onlyvisible --pid "$reference_pid" --name '^Error!$' | head -1)
-        [[ -n $reference_box ]] && break
-        sleep 0.1
-    done
-    [[ -n $reference_box ]] || { fail "$1: the reference box did not appear"; kill "$reference_pid"; return 1; }
-    sleep 0.5
-    import -window "$reference_box" "$work/reference.png"
-    xdotool windowfocus --sync "$reference_box" key Return
-    wait_gone "$reference_box" || kill "$reference_pid"
-    wait "$reference_pid"
-    local size_box size_reference
-    size_box=$(identify -format %wx%h "$work/box.png")
-    size_reference=$(identify -format %wx%h "$work/reference.png")
-    if [[ $size_box != "$size_reference" ]] ||
-        ! same "$work/box.png" 0 0 "$work/reference.png" 0 0 "${size_box%x*}" "${size_box#*x}"; then
-        fail "$1: the box ($size_box) does not show \"$2\" ($size_reference)"
-        cp "$work/box.png" "$shots/error-box-$1.png"
-    fi
-    xdotool windowfocus --sync "$box" key Return
-    wait_gone "$box" || fail "$1: the box does not close on Return"
-}
 
 tarnwell_start
 shot idle

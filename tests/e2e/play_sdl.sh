@@ -9,7 +9,10 @@
 set -uo pipefail
 # shellcheck source=tests/e2e/play_lib.sh
 source "$(dirname "$0")/play_lib.sh"
+# shellcheck source=tests/e2e/pulse_lib.sh
+source "$(dirname "$0")/pulse_lib.sh"
 play_lib_init "$1" play_sdl.sh
+trap 'pulse_down; rm -rf "$work"' EXIT
 
 # A 90-frame tune that loops to frame 30: five seconds cross the loop twice.
 "$check" tune tune.zsid 90 && "$check" tune other.zsid 120 ||
@@ -77,5 +80,29 @@ for driver in "${drivers[@]}"; do
     grep -q -- "--render" err || fail "driver $driver: no hint to render: $(cat err)"
     grep -q "^Playing" out && fail "driver $driver: claims to play"
 done
+
+# The sound device lost while playing: the sound server killed under the player.
+# One line says so and the player ends with 3, as with no device at all, instead
+# of playing on into nothing.
+if pulse_up "$work/pulse"; then
+    "$play" --seconds 30 tune.zsid >lost-out 2>lost-err &
+    pid=$!
+    for _ in $(seq 500); do
+        grep -q "^Playing" lost-out && break
+        sleep 0.01
+    done
+    grep -q "^Playing" lost-out || fail "lost device: never started playing: $(cat lost-err)"
+    sleep 1
+    pulse_down
+    lost_at=$(date +%s%N)
+    wait_exit "$pid" 10
+    echo "lost device: the player ended $((($(date +%s%N) - lost_at) / 1000000)) ms after the server"
+    [[ $exit_status == 3 ]] || fail "lost device: exit status $exit_status, want 3; stderr: $(cat lost-err)"
+    [[ $(cat lost-err) == "tarnwell-play: the sound device has gone" ]] ||
+        fail "lost device: stderr is: $(cat lost-err)"
+else
+    fail "no private sound server"
+fi
+unset PULSE_SERVER SDL_AUDIODRIVER
 
 play_lib_finish
