@@ -249,7 +249,8 @@ void terminal_playback_pause(TerminalPlayback* playback)
         return;
     terminal_clock_pause(&playback->clock, clock_now(playback));
     stream_thread_pause(&playback->context);
-    sound_buffer_stop(playback->buffer);
+    if (playback->buffer) // none while a device that has gone is opened again
+        sound_buffer_stop(playback->buffer);
 }
 
 void terminal_playback_resume(TerminalPlayback* playback)
@@ -258,7 +259,8 @@ void terminal_playback_resume(TerminalPlayback* playback)
         return;
     terminal_clock_resume(&playback->clock, clock_now(playback));
     stream_thread_resume(&playback->context);
-    sound_buffer_play(playback->buffer, 0, 0, DSBPLAY_LOOPING);
+    if (playback->buffer)
+        sound_buffer_play(playback->buffer, 0, 0, DSBPLAY_LOOPING);
 }
 
 TerminalPlaybackResult terminal_playback_seek(TerminalPlayback* playback, int64_t linear_frame)
@@ -393,4 +395,32 @@ void terminal_playback_drain(TerminalPlayback* playback)
 bool terminal_playback_lost(const TerminalPlayback* playback)
 {
     return output_lost(playback->buffer);
+}
+
+TerminalPlaybackResult terminal_playback_reopen(TerminalPlayback* playback)
+{
+    if (!playback->playing)
+        return TERMINAL_PLAYBACK_NO_DEVICE;
+    stream_thread_end(&playback->context);
+    if (playback->buffer)
+        sound_buffer_release(playback->buffer);
+    if (playback->device)
+        sound_device_release(playback->device);
+    playback->buffer = nullptr;
+    playback->device = nullptr;
+    if (!terminal_playback_device_open(playback))
+        return TERMINAL_PLAYBACK_NO_DEVICE;
+    // The frame at the cursor when the device went (its cursor stood from then on).
+    const int64_t frame_bytes = 2 * int64_t(playback->tune.timeline.samples_per_frame);
+    int64_t frame = playback->span.first_frame +
+                    (playback->heard_bytes > 0 ? playback->heard_bytes / frame_bytes : 0);
+    if (playback->span.end_frame >= 0 && frame > playback->span.end_frame)
+        frame = playback->span.end_frame;
+    if (!stream_restart(playback, frame, playback->clock.paused)) {
+        playback->playing = false;
+        terminal_playback_stop(playback);
+        return TERMINAL_PLAYBACK_NO_THREAD;
+    }
+    terminal_clock_seek(&playback->clock, clock_now(playback), frame_ms(playback, frame));
+    return TERMINAL_PLAYBACK_OK;
 }

@@ -139,6 +139,11 @@ uint64_t terminal_playback_clipped(TerminalPlayback* playback);
 void terminal_playback_wait_first(TerminalPlayback* playback);
 // True when the sound device has gone while open (its buffer says BUFFERLOST).
 bool terminal_playback_lost(const TerminalPlayback* playback);
+// After the device has gone: ends the thread and releases the device (at the first
+// call), then tries to open a new one; when that works the tune goes on, paused or
+// playing as before, from the frame that was playing when the device went. Call
+// again to try again; NO_DEVICE while no device opens. The tune stays either way.
+TerminalPlaybackResult terminal_playback_reopen(TerminalPlayback* playback);
 
 // Past a span's end, what the device's own queue can hold: with SDL over a sound
 // server a few periods of the server's buffer.

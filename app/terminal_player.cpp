@@ -47,6 +47,9 @@ constexpr int64_t BUILD_SLICE_FRAMES = 256; // seek table work between waits: ab
 // The longest wait: the play cursor is read this often, so that the end of a tune
 // is found by what has played and a lost sound device is noticed.
 constexpr int64_t POLL_MS = 200;
+// A sound device that has gone is looked for again this often, for this long.
+constexpr int REOPEN_STEP_MS = 500;
+constexpr int REOPEN_FOR_MS = 5000;
 
 constexpr const char* KEYS_HELP =
     "Keys: left/right 10 s back/on, shift+left/right or , and . 1 s, space pauses,\n"
@@ -239,6 +242,28 @@ int keys_take(Session* session)
     return seek_apply(session, seek_ms);
 }
 
+// The sound device has gone: says so, and tries to open it again for a few
+// seconds (a sound server restarted, a device plugged in again). TUNE_NEXT when
+// the tune plays on, TUNE_NO_SOUND when no device came, TUNE_QUIT on a stop signal.
+TuneEnd device_regain(Session* session)
+{
+    terminal_status_break(&session->status);
+    std::fprintf(stderr, "%s: the sound device has gone\n", PROGRAM);
+    for (int waited = 0; waited < REOPEN_FOR_MS; waited += REOPEN_STEP_MS) {
+        const int ready = terminal_wait(-1, REOPEN_STEP_MS);
+        if (ready != TERMINAL_WAIT_ERROR && (ready & TERMINAL_WAIT_SIGNAL) && signals_take(session))
+            return TUNE_QUIT;
+        const TerminalPlaybackResult result = terminal_playback_reopen(&session->playback);
+        if (result == TERMINAL_PLAYBACK_OK) {
+            std::fprintf(stderr, "%s: the sound device is back\n", PROGRAM);
+            return TUNE_NEXT;
+        }
+        if (result != TERMINAL_PLAYBACK_NO_DEVICE)
+            break;
+    }
+    return TUNE_NO_SOUND;
+}
+
 // The tune's turn, once it plays: the status line, the keys and the signals until
 // the turn ends.
 TuneEnd tune_run(Session* session)
@@ -246,9 +271,9 @@ TuneEnd tune_run(Session* session)
     TerminalPlayback& playback = session->playback;
     for (;;) {
         if (terminal_playback_lost(&playback)) {
-            terminal_status_break(&session->status);
-            std::fprintf(stderr, "%s: the sound device has gone\n", PROGRAM);
-            return TUNE_NO_SOUND;
+            const TuneEnd regained = device_regain(session);
+            if (regained != TUNE_NEXT)
+                return regained;
         }
         if (terminal_playback_ended(&playback))
             return TUNE_NEXT;

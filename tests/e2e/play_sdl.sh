@@ -82,21 +82,43 @@ for driver in "${drivers[@]}"; do
 done
 
 # The sound device lost while playing: the sound server killed under the player.
-# One line says so and the player ends with 3, as with no device at all, instead
-# of playing on into nothing.
-if pulse_up "$work/pulse"; then
-    "$play" --seconds 30 tune.zsid >lost-out 2>lost-err &
+# A line says so at once; a server that comes back within a few seconds gets the
+# tune from where it was, to its end (parec records what reaches it); one that
+# does not leaves the player ending with 3, as with no device at all, instead of
+# playing on into nothing.
+# lost_play NAME: starts the player on a 6 s tune and kills the server 1 s in.
+lost_play() {
+    "$play" --seconds 6 tune.zsid >"$1-out" 2>"$1-err" &
     pid=$!
     for _ in $(seq 500); do
-        grep -q "^Playing" lost-out && break
+        grep -q "^Playing" "$1-out" && break
         sleep 0.01
     done
-    grep -q "^Playing" lost-out || fail "lost device: never started playing: $(cat lost-err)"
+    grep -q "^Playing" "$1-out" || fail "$1: never started playing: $(cat "$1-err")"
     sleep 1
     pulse_down
     lost_at=$(date +%s%N)
-    wait_exit "$pid" 10
-    echo "lost device: the player ended $((($(date +%s%N) - lost_at) / 1000000)) ms after the server"
+    for _ in $(seq 300); do
+        grep -q "has gone" "$1-err" && break
+        sleep 0.01
+    done
+    echo "$1: the player said so $((($(date +%s%N) - lost_at) / 1000000)) ms after the server went"
+}
+if pulse_up "$work/pulse"; then
+    lost_play back
+    pulse_up "$work/pulse" || fail "the sound server does not start again"
+    parec -d null.monitor --raw >back.raw 2>/dev/null &
+    parec_pid=$!
+    wait_exit "$pid" 20
+    kill "$parec_pid" 2>/dev/null
+    wait "$parec_pid" 2>/dev/null
+    [[ $exit_status == 0 ]] || fail "device back: exit status $exit_status, want 0; stderr: $(cat back-err)"
+    want=$(printf '%s\n' "tarnwell-play: the sound device has gone" "tarnwell-play: the sound device is back")
+    [[ $(cat back-err) == "$want" ]] || fail "device back: stderr is: $(cat back-err)"
+    [[ $(tr -d '\0' <back.raw | head -c 1 | wc -c) == 1 ]] || fail "device back: the new server got only silence"
+
+    lost_play lost
+    wait_exit "$pid" 20
     [[ $exit_status == 3 ]] || fail "lost device: exit status $exit_status, want 3; stderr: $(cat lost-err)"
     [[ $(cat lost-err) == "tarnwell-play: the sound device has gone" ]] ||
         fail "lost device: stderr is: $(cat lost-err)"
