@@ -402,6 +402,7 @@ TerminalPlaybackResult terminal_playback_reopen(TerminalPlayback* playback)
     if (!playback->playing)
         return TERMINAL_PLAYBACK_NO_DEVICE;
     stream_thread_end(&playback->context);
+    terminal_playback_poll(playback); // where the cursor stood still
     if (playback->buffer)
         sound_buffer_release(playback->buffer);
     if (playback->device)

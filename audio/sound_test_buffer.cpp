@@ -23,7 +23,7 @@ int32_t test_live_buffers = 0;
 SoundBuffer* test_buffer = nullptr;
 std::vector<uint8_t> test_played;
 std::vector<SoundTestUnlock> test_unlocks;
-std::atomic<bool> test_output_lost{false}; // read by any thread, without test_lock
+std::atomic<SoundDevice*> test_lost_device{nullptr}; // read by any thread, without test_lock
 
 int32_t sound_test_device_open(SoundDevice* device)
 {
@@ -33,9 +33,11 @@ int32_t sound_test_device_open(SoundDevice* device)
     return SOUND_OK;
 }
 
-void sound_test_device_close(SoundDevice*)
+void sound_test_device_close(SoundDevice* device)
 {
     std::lock_guard<std::mutex> guard(test_lock);
+    SoundDevice* lost = device;
+    test_lost_device.compare_exchange_strong(lost, nullptr); // a new device may reuse the address
     test_live_devices--;
 }
 
@@ -77,9 +79,9 @@ void sound_test_unlocked(SoundBuffer* buffer, const void* region1, uint32_t byte
                             sound_test_offset(buffer, region2), bytes2});
 }
 
-bool sound_test_output_lost(SoundDevice*)
+bool sound_test_output_lost(SoundDevice* device)
 {
-    return test_output_lost.load();
+    return test_lost_device.load() == device;
 }
 
 } // namespace
@@ -99,12 +101,14 @@ void sound_test_reset()
     }
     test_played.clear();
     test_unlocks.clear();
-    test_output_lost = false;
+    test_lost_device = nullptr;
 }
 
 void sound_test_lose_output()
 {
-    test_output_lost = true;
+    std::lock_guard<std::mutex> guard(test_lock);
+    if (test_buffer)
+        test_lost_device = test_buffer->device;
 }
 
 void sound_test_fail(SoundOperation op, int32_t result)

@@ -40,8 +40,9 @@ void sound_test_reset();
 // From now on op returns result (SOUND_OK clears the fault).
 void sound_test_fail(SoundOperation op, int32_t result);
 
-// The output goes, as a sound server that dies: every buffer's status says
-// BUFFERLOST until the next sound_test_reset. The cursor stands unless moved.
+// The live buffer's output goes, as a sound server that dies: its status says
+// BUFFERLOST until the next sound_test_reset; a device created afterwards is a
+// working one. The cursor stands unless moved.
 void sound_test_lose_output();
 
 // Objects of the test implementation that exist now (leak checks).

@@ -564,6 +564,37 @@ TEST_F(ThreadPlayer, ReleaseAtExitEndsThreadAndClosesDevice)
     }
 }
 
+// The main loop's look at the device: while it works, and in states 0 and 5, it
+// changes nothing; a device that has gone while playing or paused stops the player
+// as Stop does, with one box, and Play then opens a new device.
+TEST_F(ThreadPlayer, ADeviceThatHasGoneStopsThePlayerWithABox)
+{
+    const Boxes gone{{"The sound device has gone: the tune was stopped.", "Error!"}};
+    for (PlayerState state : {PLAYER_PLAYING, PLAYER_PAUSED, PLAYER_STOPPED, PLAYER_NOTHING_CHOSEN}) {
+        SCOPED_TRACE(int(state));
+        enter(state);
+        player_device_check();
+        EXPECT_EQ(player_state, state);
+        EXPECT_TRUE(w.boxes.empty());
+        sound_test_lose_output();
+        player_device_check();
+        const bool open = state == PLAYER_PLAYING || state == PLAYER_PAUSED;
+        EXPECT_EQ(player_state, open ? PLAYER_STOPPED : state);
+        EXPECT_EQ(w.boxes, open ? gone : Boxes{});
+        expect_resources_match_state();
+        if (open) {
+            player_play();
+            EXPECT_EQ(player_state, PLAYER_PLAYING);
+            EXPECT_EQ(sound_test_calls(SOUND_OP_DEVICE_CREATE), 1u);
+            player_device_check();
+            EXPECT_EQ(player_state, PLAYER_PLAYING);
+        }
+        player_release_at_exit();
+        player_state = PLAYER_NOTHING_CHOSEN;
+        tune_path.clear();
+    }
+}
+
 TEST_F(ThreadPlayer, OpenChoosesThePathAndPlaysAsLoadThenPlay)
 {
     // Nothing chosen: plays at once, without a dialog.

@@ -233,6 +233,29 @@ TEST_F(ThreadTerminalPlayback, AfterAStopTheNextTuneStartsFromTheCursor)
     EXPECT_TRUE(ring_from_cursor() == reference_frames(0));
 }
 
+// A device that has gone: until a new one opens the tune waits with no device;
+// then the ring of the new one holds the tune from the frame the cursor stood at.
+TEST_F(ThreadTerminalPlayback, ADeviceThatHasGoneIsOpenedAgainAtTheFrameHeard)
+{
+    sound_test_set_cursor(0);
+    ASSERT_EQ(start(forever), TERMINAL_PLAYBACK_OK);
+    ASSERT_EQ(sound_test_advance(37 * FRAME_BYTES + 100), 37 * FRAME_BYTES + 100);
+    EXPECT_FALSE(terminal_playback_lost(&playback));
+    sound_test_lose_output();
+    EXPECT_TRUE(terminal_playback_lost(&playback));
+
+    sound_test_fail(SOUND_OP_DEVICE_CREATE, SOUND_NO_DRIVER);
+    EXPECT_EQ(terminal_playback_reopen(&playback), TERMINAL_PLAYBACK_NO_DEVICE);
+    EXPECT_EQ(sound_test_live_devices(), 0);
+    EXPECT_NE(playback.tune.engine, nullptr);
+    sound_test_fail(SOUND_OP_DEVICE_CREATE, SOUND_OK);
+    ASSERT_EQ(terminal_playback_reopen(&playback), TERMINAL_PLAYBACK_OK);
+    EXPECT_FALSE(terminal_playback_lost(&playback));
+    EXPECT_EQ(sound_test_live_devices(), 1);
+    EXPECT_EQ(terminal_playback_position_ms(&playback), 37u * 20);
+    EXPECT_TRUE(ring_from_cursor() == reference_frames(37));
+}
+
 // No device: the tune is freed, no desktop message box is shown (the terminal
 // reports the sound library's reason itself), and a later start may try again.
 TEST_F(ThreadTerminalPlayback, StartWithoutADeviceFreesTheTune)
