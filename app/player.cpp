@@ -16,6 +16,7 @@
 #include "app/player_seam.h"
 #include "audio/sound_api.h"
 #include "audio/sound_device.h"
+#include "audio/sound_watch.h"
 #include "audio/stream_thread.h"
 #include "engine/engine.h"
 #include "platform/message_box.h"
@@ -37,6 +38,7 @@ uint32_t pause_start_time = 0;
 namespace {
 
 bool command_running = false;
+SoundWatch device_watch; // the playing buffer's, for player_device_check
 
 // Marks a command as running for its lifetime; false when one already runs.
 struct CommandScope {
@@ -108,6 +110,7 @@ void play_run()
         return;
     }
     play_start_time = time_get_time() - PLAY_CLOCK_HEAD_START_MS;
+    sound_watch_begin(&device_watch, sound_buffer, time_get_time());
     redraw_request();
     player_state = PLAYER_PLAYING;
 }
@@ -182,8 +185,7 @@ void player_device_check()
 {
     if (command_running || (player_state != PLAYER_PLAYING && player_state != PLAYER_PAUSED))
         return;
-    uint32_t status = 0;
-    if (sound_buffer_get_status(sound_buffer, &status) != SOUND_OK || !(status & DSBSTATUS_BUFFERLOST))
+    if (!sound_watch_lost(&device_watch, sound_buffer, player_state == PLAYER_PLAYING, time_get_time()))
         return;
     {
         const CommandScope scope;

@@ -59,7 +59,8 @@ void player_load();
 void player_open(const std::string& path);
 
 // Called by the main loop on every pass: in states 1 and 2, when the sound device
-// has gone (a sound server that died, a device unplugged), stops as Stop does, so
+// has gone (a sound server that died, a device unplugged: audio/sound_watch.h
+// says how that shows), stops as Stop does, so
 // that the state is 0 and nothing is open, and says so in a message box.
 void player_device_check();
 

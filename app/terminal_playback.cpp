@@ -159,6 +159,7 @@ bool stream_restart(TerminalPlayback* playback, int64_t linear_frame, bool pause
         stream_thread_pause(&context);
     else
         sound_buffer_play(playback->buffer, 0, 0, DSBPLAY_LOOPING);
+    sound_watch_begin(&playback->watch, playback->buffer, clock_now(playback));
     return true;
 }
 
@@ -392,9 +393,10 @@ void terminal_playback_drain(TerminalPlayback* playback)
                              TERMINAL_PLAYBACK_DRAIN_MS * BYTES_PER_SECOND / 1000);
 }
 
-bool terminal_playback_lost(const TerminalPlayback* playback)
+bool terminal_playback_lost(TerminalPlayback* playback)
 {
-    return output_lost(playback->buffer);
+    return sound_watch_lost(&playback->watch, playback->buffer,
+                            playback->playing && !playback->clock.paused, clock_now(playback));
 }
 
 TerminalPlaybackResult terminal_playback_reopen(TerminalPlayback* playback)

@@ -38,6 +38,7 @@
 #include "app/seek_table.h"
 #include "app/terminal_clock.h"
 #include "app/terminal_tune.h"
+#include "audio/sound_watch.h"
 #include "audio/stream_thread.h"
 
 #include <cstdint>
@@ -71,6 +72,7 @@ struct TerminalPlayback {
     uint32_t heard_cursor = 0;
     int64_t heard_bytes = 0;
     bool clock_waiting = false;    // the clock starts when heard_bytes reaches 0
+    SoundWatch watch;              // for a device that has gone
 };
 
 // The stretch before a span's end at which the tune counts as ended and the next
@@ -137,8 +139,9 @@ uint64_t terminal_playback_clipped(TerminalPlayback* playback);
 // Until the first sample of a tune queued after another has played: waits on the
 // cursor, as terminal_playback_drain does.
 void terminal_playback_wait_first(TerminalPlayback* playback);
-// True when the sound device has gone while open (its buffer says BUFFERLOST).
-bool terminal_playback_lost(const TerminalPlayback* playback);
+// True when the sound device has gone while open (sound_watch.h: its buffer says
+// BUFFERLOST, or its cursor has stood still for a second while playing).
+bool terminal_playback_lost(TerminalPlayback* playback);
 // After the device has gone: ends the thread and releases the device (at the first
 // call), then tries to open a new one; when that works the tune goes on, paused or
 // playing as before, from the frame that was playing when the device went. Call
