@@ -2,12 +2,12 @@
 // play cursor that no longer moves.
 #include "audio/sound_watch.h"
 
-#include "audio/sound_api.h"
+#include "audio/sound_impl.h"
 
 void sound_watch_begin(SoundWatch* watch, SoundBuffer* buffer, uint32_t now_ms)
 {
     watch->moved_ms = now_ms;
-    watch->started = false;
+    watch->played = 0;
     if (!buffer || sound_buffer_get_current_position(buffer, &watch->cursor, nullptr) != SOUND_OK)
         watch->cursor = 0;
 }
@@ -26,10 +26,13 @@ bool sound_watch_lost(SoundWatch* watch, SoundBuffer* buffer, bool playing, uint
     // A cursor that cannot be read does not move either.
     uint32_t cursor = watch->cursor;
     if (sound_buffer_get_current_position(buffer, &cursor, nullptr) == SOUND_OK && cursor != watch->cursor) {
+        const uint32_t size = buffer->size;
+        const uint32_t moved = size ? (cursor + size - watch->cursor) % size : 1;
+        watch->played = watch->played + moved < SOUND_WATCH_START_BYTES ? watch->played + moved
+                                                                         : SOUND_WATCH_START_BYTES;
         watch->cursor = cursor;
         watch->moved_ms = now_ms;
-        watch->started = true;
         return false;
     }
-    return watch->started && now_ms - watch->moved_ms >= SOUND_WATCH_STALL_MS;
+    return watch->played >= SOUND_WATCH_START_BYTES && now_ms - watch->moved_ms >= SOUND_WATCH_STALL_MS;
 }

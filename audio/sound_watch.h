@@ -5,8 +5,10 @@
 // was meant to play: DirectSound under Wine, whose sound server has died, says
 // nothing and simply stops the cursor. A device plays 64000 bytes a second and
 // moves its cursor every 10 to 20 ms, so a second without a move is no device.
-// Only a cursor that has moved since the watch began can stall: a device is given
-// the time it takes to start.
+// Only a cursor that has played SOUND_WATCH_START_BYTES (half a second) since the
+// watch began can stall: a device is given the time it takes to start, and a
+// stream on a sound server that has just started may take one period and then
+// wait over a second for the next.
 //
 // The caller's thread only (the main thread of either player); times are the
 // caller's 32-bit millisecond clock.
@@ -17,11 +19,12 @@
 struct SoundBuffer;
 
 constexpr uint32_t SOUND_WATCH_STALL_MS = 1000;
+constexpr uint32_t SOUND_WATCH_START_BYTES = 32000;
 
 struct SoundWatch {
     uint32_t cursor = 0;   // the play cursor as last read
     uint32_t moved_ms = 0; // when it was last seen to move (or to be paused)
-    bool started = false;  // it has moved since the watch began
+    uint32_t played = 0;   // bytes it has moved since the watch began, up to SOUND_WATCH_START_BYTES
 };
 
 // Starts watching from now: the cursor is read afresh. Call it whenever the buffer

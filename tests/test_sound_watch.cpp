@@ -1,7 +1,7 @@
 // Watching a buffer for a device that has gone (the test buffer, whose cursor the
 // test moves, and times given by the test): a BUFFERLOST status at once; a cursor
-// that stood still for a second while playing, once it had moved at all; never a
-// cursor that stands while the buffer is paused.
+// that stood still for a second while playing, once it had played half a second;
+// never a cursor that stands while the buffer is paused.
 #include "audio/sound_api.h"
 #include "audio/sound_device.h"
 #include "audio/sound_test_buffer.h"
@@ -49,14 +49,16 @@ struct WatchStep {
 TEST_F(SoundWatchTest, ACursorThatStandsASecondWhilePlayingIsADeviceGone)
 {
     const WatchStep steps[] = {
-        {4000, 0, true, false},    // not started yet: a device may take its time
-        {4010, 1024, true, false}, // started
-        {5009, 0, true, false},
-        {5010, 0, true, true},     // a second without a move
-        {5020, 1024, true, false}, // moving again
-        {5030, 0, false, false},   // paused: the cursor stands by right
+        {4000, 0, true, false},     // not started yet: a device may take its time
+        {4010, 1024, true, false},  // one period, then a wait: a fresh stream may do that
+        {5500, 0, true, false},
+        {5510, 30976, true, false}, // half a second played: started
+        {6509, 0, true, false},
+        {6510, 0, true, true},      // a second without a move
+        {6520, 1024, true, false},  // moving again
+        {6530, 0, false, false},    // paused: the cursor stands by right
         {9000, 0, false, false},
-        {9999, 0, true, false},    // resumed: a second from the last look while paused
+        {9999, 0, true, false},     // resumed: a second from the last look while paused
         {10000, 0, true, true},
     };
     for (const WatchStep& step : steps) {
@@ -70,7 +72,7 @@ TEST_F(SoundWatchTest, ACursorThatStandsASecondWhilePlayingIsADeviceGone)
 TEST_F(SoundWatchTest, ALostStatusOrAnUnreadableCursorCountsAsGone)
 {
     EXPECT_FALSE(sound_watch_lost(&watch, buffer, true, 1000));
-    ASSERT_EQ(sound_test_advance(1024), 1024u);
+    ASSERT_EQ(sound_test_advance(SOUND_WATCH_START_BYTES), SOUND_WATCH_START_BYTES);
     EXPECT_FALSE(sound_watch_lost(&watch, buffer, true, 1010));
     sound_test_fail(SOUND_OP_GET_POSITION, SOUND_FAILED);
     EXPECT_FALSE(sound_watch_lost(&watch, buffer, true, 2009));

@@ -25,7 +25,7 @@ kill -0 "$pid" 2>/dev/null || fail "the player ended when the device went"
 
 pulse_up "$work/pulse" || finish
 click_button 0
-sleep 1
+sleep 2 # past the second after which a standing cursor would count as a device gone
 wait_window "Error!" 1 >/dev/null && fail "Play with the server back shows a box"
 shot again
 strings_show_skin "$work/again.png" && fail "Play with the server back does not play"
