@@ -3,7 +3,9 @@
 # pipe sink at 32000 Hz mono captures what tarnwell.exe played across a Pause and
 # a resume, and what tarnwell-play.exe played, and win_capture_check.exe finds in
 # each capture the engine's own render, sample for sample. Then with no sound
-# server: the DirectSound box, nothing opened, a clean exit.
+# server: the DirectSound box, nothing opened, a clean exit. Last, the sound server
+# killed while each plays: tarnwell-play.exe says so and ends with 3, tarnwell.exe
+# stops with a box.
 # usage: win_sound.sh BUILD_DIR SOURCE_DIR
 # shellcheck source=tests/e2e/win_lib.sh
 source "$(dirname "$0")/win_lib.sh"
@@ -67,4 +69,37 @@ no_tune_text no-sound || fail "no server: the display shows a tune"
 close_main
 tarnwell_wait_exit 5
 [[ $status == 0 ]] || fail "no server: exit status $status, want 0"
+
+# --- The sound server killed while tarnwell-play.exe plays a 30 s tune: one line,
+# exit 3, once its 5 s of looking for the device again have passed.
+pulse_start
+(cd "$work" && exec wine "$play_exe" --seconds 30 demo.zsid) >"$work/lost.out" 2>"$work/lost.err" &
+lost_pid=$!
+for _ in $(seq 300); do grep -q "^Playing" "$work/lost.out" && break; sleep 0.05; done
+sleep 2
+pulse_stop
+lost_status=timeout
+for _ in $(seq 200); do
+    kill -0 "$lost_pid" 2>/dev/null || { wait "$lost_pid"; lost_status=$?; break; }
+    sleep 0.1
+done
+[[ $lost_status == timeout ]] && kill "$lost_pid"
+[[ $lost_status == 3 ]] || fail "tarnwell-play.exe, server gone: exit status $lost_status, want 3"
+[[ $(tr -d '\r' <"$work/lost.err") == "tarnwell-play: the sound device has gone" ]] ||
+    fail "tarnwell-play.exe, server gone: stderr is: $(tr -d '\r' <"$work/lost.err")"
+
+# --- The sound server killed while tarnwell.exe plays: it stops, with a box.
+pulse_start
+tarnwell_start
+load_file demo.zsid
+wait_no_dialog 5 || fail "the open dialog stays"
+sleep 2
+pulse_stop
+message_box_check "The sound device has gone: the tune was stopped."
+sleep 0.5
+shot device-gone
+no_tune_text device-gone || fail "server gone: the display still shows the tune"
+close_main
+tarnwell_wait_exit 5
+[[ $status == 0 ]] || fail "server gone: exit status $status, want 0"
 finish
