@@ -1,6 +1,7 @@
 // The terminal player's status line: off a terminal a line per event and per
 // tune; on a terminal rewritten in place; nothing with -q.
 #include "app/terminal_status.h"
+#include "support/fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +13,20 @@ namespace {
 
 // Collects what the time line writes: each taken() returns what was written since
 // the one before (a temporary file, read back and then written again from its start).
+// The file is named in the test's own folder: Windows' tmpfile makes its file in
+// the root of the drive, which a test run may not be able to write.
 struct Output {
-    FILE* file = std::tmpfile();
+    FILE* file = output_open();
+    static FILE* output_open()
+    {
+        static int made = 0;
+        FILE* opened = std::fopen(fixture_path("status-" + std::to_string(made++) + ".txt").c_str(), "w+b");
+        if (!opened) {
+            std::perror("the status test's output file");
+            std::abort();
+        }
+        return opened;
+    }
     ~Output() { std::fclose(file); }
     std::string taken()
     {
