@@ -15,7 +15,7 @@ test_packages=(
   libgtest-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick fonts-dejavu-core
   clang-14 libclang-rt-14-dev
-  x11-utils groff-base twm
+  x11-utils groff-base twm openbox
   appstream dbus-daemon libglib2.0-bin
   acme sidplayfp
   tmux
