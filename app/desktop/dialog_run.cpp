@@ -7,6 +7,7 @@ namespace {
 
 std::vector<GtkDialog*> running; // innermost last
 bool ending = false;
+unsigned closed = 0;
 
 // While quitting, how often the toolkit's own boxes are looked for: the open
 // dialog runs its notes ("The folder contents could not be displayed") in loops
@@ -94,6 +95,7 @@ int dialog_run(GtkDialog* dialog)
             g_signal_handler_disconnect(dialog, handler);
     g_object_unref(dialog);
     running.erase(std::find(running.begin(), running.end(), dialog));
+    ++closed;
     return ending ? GTK_RESPONSE_CANCEL : run.response;
 }
 
@@ -113,4 +115,9 @@ void dialogs_end_all()
 bool dialogs_ending()
 {
     return ending;
+}
+
+unsigned dialogs_closed()
+{
+    return closed;
 }

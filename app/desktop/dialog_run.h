@@ -22,3 +22,7 @@ void dialogs_end_all();
 
 // True once dialogs_end_all has run.
 bool dialogs_ending();
+
+// How many dialog runs have ended so far: a change tells the main loop that its
+// passes stood still for a while.
+unsigned dialogs_closed();

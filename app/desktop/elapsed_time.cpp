@@ -8,15 +8,10 @@ namespace {
 
 constexpr uint32_t REDRAW_AFTER_MS = 970; // redraw while elapsed_ms mod 1000 lies in 971..999
 
-} // namespace
-
-bool elapsed_time_step(ElapsedTime* elapsed, uint8_t player_state, uint32_t now_ms,
-                       uint32_t play_start_time)
+// "Time elapsed: %02u:%02u" of elapsed_ms, written digit by digit: both fields
+// are below 60, and a formatted print at every 10 ms pass was a good part of the pass.
+void elapsed_text_format(ElapsedTime* elapsed)
 {
-    if (player_state != PLAYER_PLAYING)
-        return false;
-    // "Time elapsed: %02u:%02u" written digit by digit: both fields are below 60,
-    // and a formatted print at every 10 ms pass was a good part of the pass.
     unsigned minutes = (elapsed->elapsed_ms / 60000) % 60;
     unsigned seconds = (elapsed->elapsed_ms / 1000) % 60;
     char* text = elapsed->elapsed_text;
@@ -27,7 +22,23 @@ bool elapsed_time_step(ElapsedTime* elapsed, uint8_t player_state, uint32_t now_
     text[17] = char('0' + seconds / 10);
     text[18] = char('0' + seconds % 10);
     text[19] = '\0';
+}
+
+} // namespace
+
+bool elapsed_time_step(ElapsedTime* elapsed, uint8_t player_state, uint32_t now_ms,
+                       uint32_t play_start_time)
+{
+    if (player_state != PLAYER_PLAYING)
+        return false;
+    elapsed_text_format(elapsed);
     bool redraw = elapsed->elapsed_ms % 1000 > REDRAW_AFTER_MS;
     elapsed->elapsed_ms = now_ms - play_start_time;
     return redraw;
+}
+
+void elapsed_time_catch_up(ElapsedTime* elapsed, uint32_t now_ms, uint32_t play_start_time)
+{
+    elapsed->elapsed_ms = now_ms - play_start_time;
+    elapsed_text_format(elapsed);
 }

@@ -23,3 +23,7 @@ struct ElapsedTime {
 // other state it changes nothing and returns false.
 bool elapsed_time_step(ElapsedTime* elapsed, uint8_t player_state, uint32_t now_ms,
                        uint32_t play_start_time);
+
+// After a time in which no step ran (a dialog's own loop): elapsed_ms brought up
+// to date and the text formatted from it at once, whatever the state.
+void elapsed_time_catch_up(ElapsedTime* elapsed, uint32_t now_ms, uint32_t play_start_time);

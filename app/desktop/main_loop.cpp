@@ -1,5 +1,6 @@
 #include "app/desktop/main_loop.h"
 
+#include "app/desktop/dialog_run.h"
 #include "app/desktop/display.h"
 #include "app/player.h"
 #include "app/player_seam.h"
@@ -33,6 +34,16 @@ const char* main_loop_paint_text(const MainLoop* loop)
 void main_loop_pass(MainLoop* loop)
 {
     toolkit_events_pass(&loop->events);
+    // A dialog ran its own loop, in which no pass ran and the window showed the
+    // time of before it: the time catches up at once rather than at the next
+    // second's redraw.
+    if (dialogs_closed() != loop->dialogs_closed) {
+        loop->dialogs_closed = dialogs_closed();
+        if (player_state == PLAYER_PLAYING) {
+            elapsed_time_catch_up(&loop->elapsed, time_get_time(), play_start_time);
+            main_loop_redraw_request(loop);
+        }
+    }
     // The step changes nothing in any other state: the clock is not even read.
     if (player_state != PLAYER_PLAYING)
         return;

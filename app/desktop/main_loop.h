@@ -19,6 +19,7 @@ struct MainLoop {
     char painted_text[ELAPSED_TEXT_LENGTH + 1]; // the elapsed text as of the last redraw request
     GtkWidget* display;                         // the widget redrawn; null when none
     ToolkitEvents events;                       // the toolkit's sources between passes
+    unsigned dialogs_closed;                    // dialogs_closed() as the last pass saw it
 };
 
 constexpr unsigned MAIN_LOOP_SLEEP_US = 10000; // every pass sleeps 10 ms, whatever the state
@@ -31,7 +32,8 @@ void main_loop_redraw_request(MainLoop* loop);
 const char* main_loop_paint_text(const MainLoop* loop);
 
 // One pass without its sleep: the toolkit's events (at most one round, without
-// blocking), then the elapsed-time step with the player's state and clock; a redraw
+// blocking); while playing, after a dialog has closed, the time brought up to date
+// and the whole display redrawn with it; then the elapsed-time step with the player's state and clock; a redraw
 // it finds due is requested, unless the text it would show is already the one the
 // last request took. That request marks only the display's time rows
 // (DISPLAY_TIME_Y, DISPLAY_TIME_HEIGHT), the one part of the picture it changes.

@@ -1,6 +1,7 @@
 // The main loop on a real display (run under xvfb-run): what the window shows after
 // the once-a-second redraw is the text of the pass that asked for it, even when the
 // toolkit paints only after further passes.
+#include "app/desktop/dialog_run.h"
 #include "app/desktop/display.h"
 #include "app/desktop/main_loop.h"
 #include "app/desktop/main_window.h"
@@ -143,6 +144,60 @@ TEST(GuiMainLoop, TheRedrawShowsTheTextOfThePassThatAskedForIt)
     ASSERT_EQ(shown.size(), 3u * DISPLAY_WIDTH * 16);
     EXPECT_TRUE(shown == painted_rows(&p, "Time elapsed: 00:01", 100, 116)) << "the window does not show 00:01";
     EXPECT_FALSE(shown == painted_rows(&p, "Time elapsed: 00:02", 100, 116)) << "the window shows the next second";
+
+    player_state = PLAYER_NOTHING_CHOSEN;
+    shown_tune = nullptr;
+    player_seam_install(previous);
+    gtk_widget_destroy(window.window);
+    painter = nullptr;
+}
+
+// A dialog up for 20 s while playing (no pass runs meanwhile): the pass after it
+// closes shows the time of then, not the one painted before it opened.
+TEST(GuiMainLoop, TheTimeCatchesUpAtOnceWhenADialogCloses)
+{
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "no display";
+    Painter p;
+    painter = &p;
+    WindowOperations ops{};
+    ops.play = ops.stop = ops.pause = ops.load = ops.about_show = nothing;
+    ops.quit_post = [](void*, int) {};
+    ops.paint = paint;
+    ops.default_proc = [](void*, uint32_t, uintptr_t, intptr_t) -> intptr_t { return 0; };
+    MainWindow window{};
+    main_window_create(&window, &ops);
+    main_window_show(&window);
+    p.loop.display = window.display;
+    events_settle();
+
+    PlayerSeam seam = player_seam_default();
+    seam.time_get_time = clock_now;
+    PlayerSeam previous = player_seam_install(seam);
+    static TuneInfo tune = {"Clock", "Test", "2026"};
+    shown_tune = &tune;
+    display_lines_prepare(&p.lines, &tune);
+    player_state = PLAYER_PLAYING;
+    play_start_time = 0;
+    for (uint32_t t : {1960u, 1970u, 1980u, 1990u, 2000u}) {
+        clock_ms = t;
+        main_loop_pass(&p.loop);
+    }
+    events_settle();
+    ASSERT_TRUE(window_rows(window.display, 100, 116) == painted_rows(&p, "Time elapsed: 00:01", 100, 116));
+
+    GtkWidget* dialog = gtk_dialog_new();
+    g_timeout_add(50, [](gpointer dialog) {
+        clock_ms = 22500;
+        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CLOSE);
+        return G_SOURCE_REMOVE;
+    }, dialog);
+    EXPECT_EQ(dialog_run(GTK_DIALOG(dialog)), GTK_RESPONSE_CLOSE);
+    gtk_widget_destroy(dialog);
+    clock_ms = 22510;
+    main_loop_pass(&p.loop);
+    events_settle();
+    EXPECT_TRUE(window_rows(window.display, 100, 116) == painted_rows(&p, "Time elapsed: 00:22", 100, 116))
+        << "after the dialog the window does not show 00:22";
 
     player_state = PLAYER_NOTHING_CHOSEN;
     shown_tune = nullptr;
