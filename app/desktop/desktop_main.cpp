@@ -160,44 +160,44 @@ constexpr const char* HELP_TEXT =
 
 constexpr int EXIT_USAGE = 2;
 
-enum class Options { RUN, DONE, WRONG };
+enum class Options { RUN, HELP, VERSION, WRONG };
 
-// --help and --version, before the toolkit is asked for a display: both print and
-// end the program. Anything after "--" is a file name.
-Options options_informational(int argc, char** argv)
-{
-    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
-        if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
-            std::fputs(HELP_TEXT, stdout);
-            return Options::DONE;
-        }
-        if (!std::strcmp(argv[i], "--version") || !std::strcmp(argv[i], "-V")) {
-            std::printf("tarnwell %s\n", TARNWELL_VERSION);
-            return Options::DONE;
-        }
-    }
-    return Options::RUN;
-}
-
-// What the toolkit left of the command line: at most one file name.
-Options options_file(int argc, char** argv, std::string* file)
+// What the toolkit left of the command line: --help, --version and at most one
+// file name; anything after "--" is a file name. An unknown option is wrong
+// wherever it stands, before or after --help; with none, --help and --version win
+// over the file names.
+Options options_read(int argc, char** argv, std::string* file)
 {
     bool options_end = false;
+    Options informational = Options::RUN;
+    const char* extra = nullptr; // the first file name past the one allowed
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (!options_end && !std::strcmp(arg, "--")) {
             options_end = true;
+        } else if (!options_end && (!std::strcmp(arg, "--help") || !std::strcmp(arg, "-h"))) {
+            if (informational == Options::RUN)
+                informational = Options::HELP;
+        } else if (!options_end && (!std::strcmp(arg, "--version") || !std::strcmp(arg, "-V"))) {
+            if (informational == Options::RUN)
+                informational = Options::VERSION;
         } else if (!options_end && arg[0] == '-' && arg[1] != '\0') {
             std::fprintf(stderr, "tarnwell: unknown option '%s'\nTry 'tarnwell --help'.\n",
                          tune_text_to_terminal(arg).c_str());
             return Options::WRONG;
         } else if (!file->empty()) {
-            std::fprintf(stderr, "tarnwell: one tune at a time: '%s' is one too many\nTry 'tarnwell --help'.\n",
-                         tune_text_to_terminal(arg).c_str());
-            return Options::WRONG;
+            if (!extra)
+                extra = arg;
         } else {
             *file = arg;
         }
+    }
+    if (informational != Options::RUN)
+        return informational;
+    if (extra) {
+        std::fprintf(stderr, "tarnwell: one tune at a time: '%s' is one too many\nTry 'tarnwell --help'.\n",
+                     tune_text_to_terminal(extra).c_str());
+        return Options::WRONG;
     }
     return Options::RUN;
 }
@@ -230,15 +230,23 @@ gboolean on_file_open(gpointer data)
 
 int desktop_main(int argc, char** argv)
 {
-    // The help and the version are all this program prints: a lost one is told.
-    if (options_informational(argc, argv) == Options::DONE)
-        return standard_output_end("tarnwell", 0);
     // The toolkit takes its own options out first; it needs no display for that.
     if (!gtk_parse_args(&argc, &argv))
         return EXIT_USAGE;
     std::string file;
-    if (options_file(argc, argv, &file) == Options::WRONG)
+    switch (options_read(argc, argv, &file)) {
+    case Options::WRONG:
         return EXIT_USAGE;
+    // The help and the version are all this program prints: a lost one is told.
+    case Options::HELP:
+        std::fputs(HELP_TEXT, stdout);
+        return standard_output_end("tarnwell", 0);
+    case Options::VERSION:
+        std::printf("tarnwell %s\n", TARNWELL_VERSION);
+        return standard_output_end("tarnwell", 0);
+    case Options::RUN:
+        break;
+    }
     if (!gtk_init_check(&argc, &argv)) {
         std::fprintf(stderr, "tarnwell: cannot open the display; is DISPLAY set to a running X server?\n");
         return 1;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # What desktop users expect beyond the window: --help and --version print and end
 # with 0 (1, and a line why, when standard output cannot take them), an unknown
-# option or a second file ends with 2 (a name quoted with its controls escaped); `tarnwell FILE` plays the
+# option, wherever it stands, or a second file ends with 2 (a name quoted with its controls escaped); `tarnwell FILE` plays the
 # file at once; a file dropped on the window (through the X drag-and-drop protocol)
 # is chosen and played; the window has the installed icon (data/tarnwell.svg),
 # though run from the build tree; Ctrl+O opens the open dialog, Ctrl+Q quits with 0.
@@ -23,6 +23,11 @@ done <<'CASES'
 --version|0|^tarnwell [0-9][0-9.]*$
 -V|0|^tarnwell [0-9][0-9.]*$
 --bogus|2|unknown option '--bogus'
+--bogus --help|2|unknown option '--bogus'
+--help --bogus|2|unknown option '--bogus'
+-V a.zsid -x|2|unknown option '-x'
+--display=:99 --help|0|Usage: tarnwell
+-- --help x.zsid|2|one tune at a time
 a.zsid b.zsid|2|one tune at a time
 -- a.zsid -b.zsid|2|'-b.zsid' is one too many
 CASES
