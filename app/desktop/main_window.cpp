@@ -73,16 +73,37 @@ void button_font_fix(GtkWidget* button)
     pango_attr_list_unref(attributes);
 }
 
+struct DroppedFile {
+    MainWindow* window;
+    char* path;
+};
+
+gboolean on_dropped_file_open(gpointer data)
+{
+    auto* dropped = static_cast<DroppedFile*>(data);
+    window_send(dropped->window, WINDOW_DROP_FILE, 0, reinterpret_cast<intptr_t>(dropped->path));
+    return G_SOURCE_REMOVE;
+}
+
+void dropped_file_free(gpointer data)
+{
+    auto* dropped = static_cast<DroppedFile*>(data);
+    g_free(dropped->path);
+    delete dropped;
+}
+
 // A file dropped on the window: the first local file of the dropped list. The
-// toolkit finishes the drop itself.
+// toolkit finishes the drop once this returns; the file is opened after that, as
+// its load may show boxes that stay up for a while, and the source would wait
+// for them.
 void on_drop(GtkWidget*, GdkDragContext*, int, int, GtkSelectionData* data, unsigned, unsigned, gpointer window)
 {
     char** uris = gtk_selection_data_get_uris(data);
     for (char** uri = uris; uri && *uri; ++uri) {
         char* path = g_filename_from_uri(*uri, nullptr, nullptr);
         if (path) {
-            window_send(static_cast<MainWindow*>(window), WINDOW_DROP_FILE, 0, reinterpret_cast<intptr_t>(path));
-            g_free(path);
+            g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, on_dropped_file_open,
+                            new DroppedFile{static_cast<MainWindow*>(window), path}, dropped_file_free);
             break;
         }
     }

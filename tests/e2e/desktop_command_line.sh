@@ -3,7 +3,7 @@
 # with 0 (1, and a line why, when standard output cannot take them), an unknown
 # option, wherever it stands, or a second file ends with 2 (a name quoted with its controls escaped); `tarnwell FILE` plays the
 # file at once; a file dropped on the window (through the X drag-and-drop protocol)
-# is chosen and played; the window has the installed icon (data/tarnwell.svg),
+# is chosen and played, and the drop finished before the file loads; the window has the installed icon (data/tarnwell.svg),
 # though run from the build tree; Ctrl+O opens the open dialog, Ctrl+Q quits with 0.
 # usage: desktop_command_line.sh BUILD_DIR SOURCE_DIR
 source "$(dirname "$0")/desktop_lib.sh"
@@ -73,6 +73,18 @@ shot dropped
 strings_show_skin "$work/dropped.png" && fail "after the drop no strings are shown"
 same "$work/first.png" 90 "$menu" "$work/dropped.png" 90 "$menu" 210 20 &&
     fail "after the drop the title is still the first tune's"
+
+# A dropped file that does not load: the drop is finished at once, then its boxes come.
+zsid_file "$work/magic.zsid" "5a534958$(printf '0%.0s' {1..120})" # "ZSIX"
+"$drop" "$window" "$work/magic.zsid" || fail "the drop of a file that does not load is left unfinished"
+if box=$(wait_window "Error!" 5); then
+    xdotool windowfocus --sync "$box" key Return
+    wait_gone "$box" || fail "the first box of the bad drop does not close"
+    box=$(wait_window "Error!" 5) && xdotool windowfocus --sync "$box" key Return
+    wait_gone "$box" || fail "the second box of the bad drop does not close"
+else
+    fail "a dropped file that does not load shows no box"
+fi
 
 xdotool mousemove --window "$window" 150 $((menu + 80))
 xdotool key ctrl+o
