@@ -126,6 +126,9 @@ intptr_t operation_default(void*, uint32_t, uintptr_t, intptr_t)
 // may reuse the address of the tune before it, so the strings are prepared anew.
 void player_redraw_request()
 {
+    // Play asks for its redraw once the tune is shown; Stop, with none.
+    if (shown_tune)
+        mpris_play_started();
     shell.lines_tune = nullptr;
     display_lines_refresh();
     main_loop_redraw_request(&shell.loop);
@@ -213,11 +216,6 @@ void mpris_quit()
     operation_quit_post(nullptr, 0);
 }
 
-uint32_t mpris_position_ms()
-{
-    return shell.loop.elapsed.elapsed_ms;
-}
-
 // The command line's file, played once the loop runs and the window is up. Kept
 // as a full path, as the open dialog gives it.
 gboolean on_file_open(gpointer data)
@@ -276,7 +274,7 @@ int desktop_main(int argc, char** argv)
     for (int signal_number : {SIGTERM, SIGHUP, SIGINT})
         g_unix_signal_add(signal_number, on_quit_signal, nullptr);
     main_window_show(&shell.main_window);
-    mpris_start(MprisHooks{mpris_raise, mpris_quit, mpris_position_ms});
+    mpris_start(MprisHooks{mpris_raise, mpris_quit});
     if (!file.empty())
         g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, on_file_open, g_canonicalize_filename(file.c_str(), nullptr),
                         g_free);

@@ -2,6 +2,7 @@
 
 #include "app/desktop/display.h"
 #include "app/player.h"
+#include "app/player_seam.h"
 #include "engine/engine.h"
 
 #include <gio/gio.h>
@@ -69,6 +70,9 @@ struct Service {
     // What the bus was last told.
     PlayerState published_state;
     const TuneInfo* published_tune;
+    unsigned plays;           // Plays that started so far
+    unsigned published_plays;
+    int64_t published_passes; // the passes through the frames as last told
 };
 
 Service service{};
@@ -83,6 +87,26 @@ const char* playback_status()
     default:
         return "Stopped";
     }
+}
+
+// The playing time the display counts: the clock starts PLAY_CLOCK_HEAD_START_MS
+// ahead, so that the display's seconds change on whole seconds of playing.
+uint32_t played_ms()
+{
+    uint32_t clock_ms = 0;
+    if (player_state == PLAYER_PLAYING)
+        clock_ms = time_get_time() - play_start_time;
+    else if (player_state == PLAYER_PAUSED)
+        clock_ms = pause_start_time - play_start_time;
+    return clock_ms > PLAY_CLOCK_HEAD_START_MS ? clock_ms - PLAY_CLOCK_HEAD_START_MS : 0;
+}
+
+TunePosition position_now()
+{
+    if (!(player_state == PLAYER_PLAYING || player_state == PLAYER_PAUSED) || !tune_engine)
+        return {0, 0};
+    return mpris_tune_position(played_ms(), tune_engine->frame_count, tune_engine->loop_frame,
+                               tune_engine->samples_per_frame);
 }
 
 // The tune's strings by the display's rule, and one pass through its frames in
@@ -182,7 +206,7 @@ GVariant* on_property(GDBusConnection*, const char*, const char*, const char* in
         if (!std::strcmp(name, "Metadata"))
             return metadata();
         if (!std::strcmp(name, "Position"))
-            return g_variant_new_int64(can_pause() ? int64_t{service.hooks.position_ms()} * 1000 : 0);
+            return g_variant_new_int64(position_now().position_us);
         if (!std::strcmp(name, "Rate") || !std::strcmp(name, "MinimumRate") || !std::strcmp(name, "MaximumRate") ||
             !std::strcmp(name, "Volume"))
             return g_variant_new_double(1.0);
@@ -209,6 +233,8 @@ void on_bus_acquired(GDBusConnection* connection, const char*, gpointer)
             connection, OBJECT_PATH, service.node->interfaces[i], &vtable, nullptr, nullptr, nullptr);
     service.published_state = player_state;
     service.published_tune = shown_tune;
+    service.published_plays = service.plays;
+    service.published_passes = position_now().passes;
 }
 
 void on_name_lost(GDBusConnection*, const char*, gpointer)
@@ -226,17 +252,52 @@ void mpris_start(const MprisHooks& hooks)
                                       nullptr, on_name_lost, nullptr, nullptr);
 }
 
+TunePosition mpris_tune_position(uint32_t played_ms, int32_t frame_count, int32_t loop_frame,
+                                 int32_t samples_per_frame)
+{
+    const int64_t samples = int64_t{played_ms} * SAMPLE_RATE_HZ / 1000;
+    const int64_t total = int64_t{frame_count} * samples_per_frame;
+    if (total <= 0)
+        return {0, 0};
+    int64_t loop_start = loop_frame >= 0 && loop_frame < frame_count ? int64_t{loop_frame} * samples_per_frame : 0;
+    int64_t position = samples;
+    int64_t passes = 0;
+    if (samples >= total) {
+        const int64_t span = total - loop_start;
+        passes = 1 + (samples - total) / span;
+        position = loop_start + (samples - total) % span;
+    }
+    return {position * 1000000 / SAMPLE_RATE_HZ, passes};
+}
+
+void mpris_play_started()
+{
+    ++service.plays;
+}
+
 void mpris_update()
 {
-    if (!service.connection ||
-        (player_state == service.published_state && shown_tune == service.published_tune))
+    if (!service.connection)
+        return;
+    // The position jumps back when a Play restarts the tune and when the tune loops:
+    // players that count the position on by themselves are told.
+    const TunePosition position = position_now();
+    const bool restarted = service.plays != service.published_plays &&
+                           (service.published_state == PLAYER_PLAYING || service.published_state == PLAYER_PAUSED);
+    const bool looped = can_pause() && position.passes > service.published_passes;
+    service.published_plays = service.plays;
+    service.published_passes = position.passes;
+    if (restarted || looped)
+        g_dbus_connection_emit_signal(service.connection, nullptr, OBJECT_PATH, PLAYER_INTERFACE, "Seeked",
+                                      g_variant_new("(x)", position.position_us), nullptr);
+    if (player_state == service.published_state && shown_tune == service.published_tune && !restarted)
         return;
     GVariantBuilder changed;
     g_variant_builder_init(&changed, G_VARIANT_TYPE("a{sv}"));
     g_variant_builder_add(&changed, "{sv}", "PlaybackStatus", g_variant_new_string(playback_status()));
     g_variant_builder_add(&changed, "{sv}", "CanPlay", g_variant_new_boolean(can_play()));
     g_variant_builder_add(&changed, "{sv}", "CanPause", g_variant_new_boolean(can_pause()));
-    if (shown_tune != service.published_tune)
+    if (shown_tune != service.published_tune || restarted)
         g_variant_builder_add(&changed, "{sv}", "Metadata", metadata());
     GVariantBuilder invalidated;
     g_variant_builder_init(&invalidated, G_VARIANT_TYPE("as"));

@@ -8,16 +8,32 @@
 // file and plays it as Load would. Next, Previous, Seek and SetPosition do
 // nothing (a tune is one endless track). The properties show the player's state
 // (PlaybackStatus), the tune's title, composer and length of one pass through its
-// frames (Metadata) and the playing time (Position). Main thread only.
+// frames (Metadata) and the place in the tune (Position): the playing time the
+// display counts, brought back by the loop once the tune has passed its end. A
+// Seeked signal tells when a Play restarts the tune and when it loops. Main
+// thread only.
 #pragma once
 
 #include <cstdint>
 
 struct MprisHooks {
-    void (*raise)();          // bring the main window to the front
-    void (*quit)();           // as the close box
-    uint32_t (*position_ms)(); // the playing time the display counts
+    void (*raise)(); // bring the main window to the front
+    void (*quit)();  // as the close box
 };
+
+struct TunePosition {
+    int64_t position_us; // microseconds into the tune's frames
+    int64_t passes;      // how often the tune has reached its end and looped
+};
+
+// Where played_ms of playing puts a tune of frame_count frames of
+// samples_per_frame samples at 32000 Hz that loops to loop_frame (frame 0 when
+// it lies outside the frames).
+TunePosition mpris_tune_position(uint32_t played_ms, int32_t frame_count, int32_t loop_frame,
+                                 int32_t samples_per_frame);
+
+// A Play has started a tune (a first one, another one, or the same one again).
+void mpris_play_started();
 
 // Asks for the bus name; without a session bus there is no service, silently.
 void mpris_start(const MprisHooks& hooks);

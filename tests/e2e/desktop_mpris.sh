@@ -3,8 +3,9 @@
 # ended by its PID), the player owns org.mpris.MediaPlayer2.tarnwell; OpenUri
 # plays a tune, whose title, composer and length the metadata shows; Pause,
 # PlayPause, Stop and Play act as their buttons, the playback status follows and
-# the display with it; a PropertiesChanged signal tells of each change; Quit ends
-# the player with status 0.
+# the display with it; a PropertiesChanged signal tells of each change; Position
+# follows the display's time and the tune's loop, and Seeked tells of a restart and
+# a loop; Quit ends the player with status 0.
 # usage: desktop_mpris.sh BUILD_DIR SOURCE_DIR
 source "$(dirname "$0")/desktop_lib.sh"
 
@@ -80,6 +81,33 @@ call org.mpris.MediaPlayer2.Player.Play >/dev/null
 status_is Playing "Play"
 sleep 0.3
 grep -q "'PlaybackStatus': <'Paused'>" "$work/signals" || fail "no PropertiesChanged signal for Paused"
+grep -q "Player.Seeked" "$work/signals" && fail "a Seeked signal before any restart or loop"
+call org.mpris.MediaPlayer2.Player.Play >/dev/null # Play while playing restarts the tune
+for ((k = 0; k < 20; ++k)); do
+    grep -q "Player.Seeked (int64" "$work/signals" && break
+    sleep 0.1
+done
+((k < 20)) || fail "no Seeked signal when Play restarts the tune"
+
+# Position is the playing time the display counts, no more: it cannot exceed the
+# time from the call that started the tune to the one that paused it. A tune of
+# one second loops to its first frame, and Position stays within its length.
+position() { get org.mpris.MediaPlayer2.Player Position | sed -n 's/.*int64 \([0-9]*\).*/\1/p'; }
+tune_make "$work/short.csv" "$work/short.zsid" 50
+before=$(date +%s%N)
+call org.mpris.MediaPlayer2.Player.OpenUri "file://$work/short.zsid" >/dev/null
+call org.mpris.MediaPlayer2.Player.Pause >/dev/null
+after=$(date +%s%N)
+status_is Paused "Pause after OpenUri"
+got=$(position)
+((got <= (after - before) / 1000)) ||
+    fail "Position ${got} us, more than the $(((after - before) / 1000)) us the tune has played"
+seeked=$(grep -c "Player.Seeked (int64" "$work/signals")
+call org.mpris.MediaPlayer2.Player.PlayPause >/dev/null
+sleep 1.5
+got=$(position)
+[[ -n $got ]] && ((got < 1000000)) || fail "Position ${got} us past the looping tune's length of 1000000 us"
+(($(grep -c "Player.Seeked (int64" "$work/signals") > seeked)) || fail "no Seeked signal when the tune loops"
 
 call org.mpris.MediaPlayer2.Quit >/dev/null
 tarnwell_wait_exit 5
