@@ -30,27 +30,63 @@ constexpr int COMPOSER_Y = 20;
 constexpr int COPYRIGHT_Y = 40;
 constexpr int ELAPSED_Y = DISPLAY_TIME_Y;
 
+// Characters that take no room of their own: combining marks, format characters
+// (zero-width space, joiners, direction marks), the Hangul vowel and final jamo
+// that join the syllable before them, and the soft hyphen, which shows only where
+// a line breaks, and one line never does.
+bool zero_width(gunichar c)
+{
+    return c == 0x00AD || g_unichar_iszerowidth(c);
+}
+
+// Adds one character (UTF-8 bytes, code point c) to the line unless the line is
+// full; false once it is. A long run of zero-width characters keeps its first
+// DISPLAY_LINE_MAX_ZERO_WIDTH_RUN.
+struct LineCut {
+    std::string text;
+    size_t advancing;
+    size_t zero_width_run;
+};
+
+bool line_cut_add(LineCut* cut, std::string_view character, gunichar c)
+{
+    if (zero_width(c)) {
+        if (cut->zero_width_run < DISPLAY_LINE_MAX_ZERO_WIDTH_RUN)
+            cut->text.append(character);
+        ++cut->zero_width_run;
+        return true;
+    }
+    if (cut->advancing == DISPLAY_LINE_MAX_ADVANCING)
+        return false;
+    cut->text.append(character);
+    ++cut->advancing;
+    cut->zero_width_run = 0;
+    return true;
+}
+
 // One string's text for the display: by the rule of tune_text_to_utf8 on the whole
-// string, but only its first DISPLAY_LINE_MAX_BYTES bytes converted.
+// string, but converted only as far as its characters can reach the edge.
 std::string line_text(const char* bytes)
 {
     std::string_view whole(bytes);
-    if (whole.size() <= DISPLAY_LINE_MAX_BYTES)
-        return tune_text_to_utf8(whole);
-    size_t end = DISPLAY_LINE_MAX_BYTES;
+    LineCut cut{};
     if (tune_text_is_utf8(whole)) {
-        while (end > 0 && (static_cast<unsigned char>(whole[end]) & 0xC0) == 0x80)
-            --end; // back to the first byte of a character
-        return std::string(whole.substr(0, end));
+        for (const char* p = whole.data(); *p;) {
+            const char* next = g_utf8_next_char(p);
+            if (!line_cut_add(&cut, std::string_view(p, size_t(next - p)), g_utf8_get_char(p)))
+                break;
+            p = next;
+        }
+        return cut.text;
     }
-    // Read as Windows-1252, byte by byte, as the whole string is. The head alone may
-    // happen to be valid UTF-8: a trailing 0xFF (never valid UTF-8) forces the rule's
-    // other branch, and its "\u00FF" (two bytes) is dropped again.
-    std::string head(whole.substr(0, end));
-    head.push_back('\xFF');
-    std::string text = tune_text_to_utf8(head);
-    text.resize(text.size() - 2);
-    return text;
+    // Read as Windows-1252, byte by byte, as the whole string is: one byte alone is
+    // either ASCII or never valid UTF-8, so the rule reads it the same way.
+    for (char byte : whole) {
+        std::string character = tune_text_to_utf8(std::string_view(&byte, 1));
+        if (!line_cut_add(&cut, character, g_utf8_get_char(character.c_str())))
+            break;
+    }
+    return cut.text;
 }
 
 // Draws text (UTF-8) with its top-left corner at (x, y): first the text's cell box

@@ -38,17 +38,22 @@ PangoFontDescription* display_font_create();
 // A new DISPLAY_WIDTH x DISPLAY_HEIGHT RGB24 surface.
 cairo_surface_t* display_surface_create();
 
-// The most bytes of one tune string that a paint lays out. The strings start at
-// x = 90, so 210 pixels of them show; every character that advances at all takes
-// at least a pixel and at most 4 bytes, and the factor 4 more leaves room for
-// combining marks. Anything past it lies beyond the edge.
-constexpr size_t DISPLAY_LINE_MAX_BYTES = DISPLAY_WIDTH * 16;
+// How much of one tune string a paint lays out. The strings start at x = 90, so
+// 210 pixels of them show, and every character that advances at all takes at
+// least a pixel: the first DISPLAY_LINE_MAX_ADVANCING of those reach past the
+// edge, with the characters that take no room (combining marks, zero-width
+// spaces, joiners) between them, of which a run keeps its first
+// DISPLAY_LINE_MAX_ZERO_WIDTH_RUN: marks stacked on one letter move a pixel each
+// at least, so deeper ones would stand outside the display. Anything past it lies
+// beyond the edge.
+constexpr size_t DISPLAY_LINE_MAX_ADVANCING = DISPLAY_WIDTH;
+constexpr size_t DISPLAY_LINE_MAX_ZERO_WIDTH_RUN = DISPLAY_HEIGHT;
 
 // A tune's three strings as the display draws them, converted once per shown tune
 // rather than at every paint: UTF-8 text by the rule of tune/tune_text.h (valid
 // UTF-8 as it is, Windows-1252 otherwise, decided on the whole string), each
-// string's text cut after its first DISPLAY_LINE_MAX_BYTES bytes (at a character
-// boundary), so that no paint costs more for a tune whose strings are megabytes.
+// string cut as above, so that no paint costs more for a tune whose strings are
+// megabytes.
 struct DisplayLines {
     std::string title;
     std::string composer;

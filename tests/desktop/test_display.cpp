@@ -222,7 +222,7 @@ TEST(Display, AHugeStringIsShownByTheRuleForTheWholeString)
     // makes the whole string Windows-1252 though its head is valid UTF-8. Each must
     // draw what a short string of the same head and the same reading draws.
     std::string e_acute;
-    while (e_acute.size() < 2 * DISPLAY_LINE_MAX_BYTES)
+    while (e_acute.size() < 4 * DISPLAY_LINE_MAX_ADVANCING)
         e_acute += "\xC3\xA9";
     const struct {
         std::string huge;
@@ -237,7 +237,7 @@ TEST(Display, AHugeStringIsShownByTheRuleForTheWholeString)
         TuneInfo alike = {c.short_alike.c_str(), "", ""};
         DisplayLines lines;
         display_lines_prepare(&lines, &huge);
-        EXPECT_LE(lines.title.size(), 2 * DISPLAY_LINE_MAX_BYTES); // 1252 bytes become up to 3
+        EXPECT_LE(lines.title.size(), 3 * DISPLAY_LINE_MAX_ADVANCING); // 1252 bytes become up to 3
         Painted a = paint(&huge, TIME);
         Painted b = paint(&alike, TIME);
         EXPECT_TRUE(a.same_in(b, 0, 0, DISPLAY_WIDTH, DISPLAY_HEIGHT)) << "case of " << c.huge.size() << " bytes";
@@ -246,6 +246,62 @@ TEST(Display, AHugeStringIsShownByTheRuleForTheWholeString)
     TuneInfo as_utf8 = {cases[0].huge.c_str(), "", ""};
     TuneInfo as_1252 = {cases[2].huge.c_str(), "", ""};
     EXPECT_FALSE(paint(&as_utf8, TIME).same_in(paint(&as_1252, TIME), 0, 0, DISPLAY_WIDTH, 20));
+}
+
+// Lines painted as they are, uncut.
+Painted paint_lines(const DisplayLines& lines)
+{
+    cairo_surface_t* skin = skin_make(255);
+    PangoFontDescription* font = display_font_create();
+    cairo_surface_t* surface = display_surface_create();
+    DisplayCache cache{};
+    display_paint(&cache, surface, skin, font, &lines, TIME);
+    display_cache_release(&cache);
+    pango_font_description_free(font);
+    cairo_surface_destroy(skin);
+    return {surface};
+}
+
+std::string repeated(const char* s, int n)
+{
+    std::string r;
+    for (int i = 0; i < n; ++i)
+        r += s;
+    return r;
+}
+
+TEST(Display, CharactersThatTakeNoRoomDoNotCutTheLine)
+{
+    // Long runs of what does not advance, then text: the line shows what laying
+    // out the whole string shows. Soft hyphens come from Windows-1252 (0xAD).
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::string whole_utf8;
+    } cases[] = {
+        {"zero-width spaces", repeated("\u200B", 10000) + "Visible", repeated("\u200B", 10000) + "Visible"},
+        {"joiners and direction marks", "A" + repeated("\u200D\u200E\u2060", 3000) + "Visible",
+         "A" + repeated("\u200D\u200E\u2060", 3000) + "Visible"},
+        {"combining marks on one letter", "o" + repeated("\u0323", 3000) + "Visible",
+         "o" + repeated("\u0323", 3000) + "Visible"},
+        {"combining marks between letters", repeated("o\u0323\u0331", 2000) + "Visible",
+         repeated("o\u0323\u0331", 2000) + "Visible"},
+        {"soft hyphens", repeated("\xAD", 10000) + "Visible", repeated("\u00AD", 10000) + "Visible"},
+    };
+    for (const auto& c : cases) {
+        TuneInfo tune = {c.bytes.c_str(), "", ""};
+        DisplayLines whole{c.whole_utf8, "", ""};
+        Painted cut = paint(&tune, TIME);
+        EXPECT_TRUE(cut.same_in(paint_lines(whole), 0, 0, DISPLAY_WIDTH, DISPLAY_HEIGHT)) << c.what;
+        EXPECT_GT(cut.black_in(90, TITLE_ROWS[0], DISPLAY_WIDTH, TITLE_ROWS[1]), 0) << c.what;
+    }
+    // A mark stacked on one letter for ever: the line holds no more than its cut.
+    std::string stacked = "a" + repeated("\u0301", 100000) + "Visible";
+    TuneInfo tune = {stacked.c_str(), "", ""};
+    DisplayLines lines;
+    display_lines_prepare(&lines, &tune);
+    EXPECT_LE(lines.title.size(), 1 + 2 * DISPLAY_LINE_MAX_ZERO_WIDTH_RUN + 7);
+    EXPECT_EQ(lines.title.substr(lines.title.size() - 7), "Visible");
 }
 
 TEST(Display, StringBytesAreShownAsUtf8OrElseWindows1252)
