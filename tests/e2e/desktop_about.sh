@@ -3,7 +3,7 @@
 # the main window and modal (the main window takes no commands while it is up),
 # placed at the main window's client origin; it closes on Esc, on Enter, on its
 # button and on its close box. Then the main window's close box ends the program
-# with status 0.
+# with status 0. Its size is the same whatever the desktop's font, within the screen.
 # usage: desktop_about.sh BUILD_DIR SOURCE_DIR
 source "$(dirname "$0")/desktop_lib.sh"
 close_request=$build/tests/window_close_request
@@ -54,4 +54,27 @@ sleep 0.3
 "$close_request" "$window"
 tarnwell_wait_exit 5
 [[ $status == 0 ]] || fail "the close box: exit status $status, want 0"
+
+# The box's size comes from the template's own font: the same with the desktop's
+# font at 14 points, and within the 1024 x 768 screen.
+about_size() { xdotool getwindowgeometry "$about" | sed -n 's/ *Geometry: \([0-9]*x[0-9]*\).*/\1/p'; }
+export XDG_CONFIG_HOME=$work/config
+mkdir -p "$XDG_CONFIG_HOME/gtk-3.0"
+sizes=()
+for setting in "" "gtk-font-name=Sans 14"; do
+    printf '[Settings]\n%s\n' "$setting" >"$XDG_CONFIG_HOME/gtk-3.0/settings.ini"
+    tarnwell_start
+    about_open
+    size=$(about_size)
+    sizes+=("$size")
+    position=$(xdotool getwindowgeometry "$about" | sed -n 's/ *Position: \([0-9]*\),\([0-9]*\).*/\1 \2/p')
+    read -r x y <<<"$position"
+    ((x + ${size%x*} <= 1024 && y + ${size#*x} <= 768)) ||
+        fail "${setting:-default font}: the About box ($size at $x,$y) does not fit the screen"
+    "$close_request" "$about"
+    wait_gone "$about" 3
+    "$close_request" "$window"
+    tarnwell_wait_exit 5
+done
+[[ ${sizes[0]} == "${sizes[1]}" ]] || fail "the About box is ${sizes[0]}, with a 14-point desktop font ${sizes[1]}"
 finish
