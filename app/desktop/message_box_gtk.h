@@ -2,8 +2,8 @@
 // message-box seam and the player's seam.
 //
 // Both have no owner window: the main window stays usable while they are up, and
-// commands can arrive nested. Each runs in a window group of its own, because
-// running a dialog makes it modal for its whole group.
+// commands can arrive nested. Each runs in a window group of its own, so that
+// no grab of another box in the program reaches it.
 #pragma once
 
 #include <gtk/gtk.h>
