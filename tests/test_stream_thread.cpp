@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 #include <thread>
@@ -161,10 +162,20 @@ TEST(ThreadStream, EachPlaybackStartsWithAnEmptyRing)
 }
 
 // Random control sequences against a cursor that moves meanwhile. Each run starts
-// a thread, pauses, resumes and advances the cursor in random order, and ends it;
-// the stream carries on across runs. The cursor (at played bytes, modulo the
-// ring) never overtakes what has been written, so the listener must hear the initial silence and then every frame
-// exactly once, in order, however the controls fell.
+// a thread, pauses, resumes, advances the cursor and waits for the run's first
+// refill in random order, and ends it; the stream carries on across runs. The
+// cursor (at played bytes, modulo the ring) never overtakes what has been written,
+// so the listener must hear the initial silence and then every frame exactly once,
+// in order, however the controls fell.
+//
+// How far the cursor may go is taken only from what the thread guarantees, never
+// from what it happened to write: an end may come before a thread's first refill
+// (on a slow start it always does), and a refill reads the cursor at some moment
+// of its run. What is certain: a thread that runs unpaused refills at once, so a
+// run that saw its first refill read the cursor (at or after where the run found
+// it) leaves the ring filled to within a frame of a whole ring ahead of that point,
+// since end lets the refill finish. So the amount played is the same on every
+// machine and under any load.
 TEST(ThreadStream, RandomControlSequencesLoseNoFrame)
 {
     TestPlayback playback(300);
@@ -173,18 +184,21 @@ TEST(ThreadStream, RandomControlSequencesLoseNoFrame)
     context_fill(context, playback);
     std::mt19937 random(20260101);
     uint32_t played = 0;
+    // Bytes of the stream (the initial silence, then the frames) certainly in the
+    // ring by now: the cursor may advance up to here.
+    uint32_t written = STREAM_FIRST_WRITE_POS;
+    int refills_seen = 0;
 
     for (int run = 0; run < 1000; ++run) {
-        // Queued sound ahead of the cursor (the initial silence and every frame
-        // written, less what played): only refills add to it, so this much may play
-        // during the run without catching up with write_pos.
-        uint32_t lead = 4096 + sound_test_calls(SOUND_OP_UNLOCK) * FRAME_BYTES - played;
+        const uint32_t played_at_start = played;
+        const uint32_t reads_at_start = sound_test_calls(SOUND_OP_GET_POSITION);
+        bool refilled = false;
         ASSERT_NE(stream_thread_start(&context), nullptr);
         bool paused = false;
         Calls at_pause{};
         const int steps = int(random() % 5);
         for (int step = 0; step < steps; ++step) {
-            switch (random() % 4) {
+            switch (random() % 5) {
             case 0:
                 stream_thread_pause(&context);
                 if (!paused) {
@@ -202,16 +216,24 @@ TEST(ThreadStream, RandomControlSequencesLoseNoFrame)
                 break;
             case 2: {
                 const uint32_t bytes = (random() % (3 * FRAME_BYTES)) & ~1u;
+                const uint32_t lead = written - played;
                 uint32_t allowed = bytes < lead ? bytes : lead;
                 // write_pos is always 4096 + whole frames, 256 modulo a frame. A cursor
                 // at rest exactly on it means an empty ring to the next refill, which
                 // would overwrite a full one; this cursor never stops there.
                 if ((played + allowed) % SOUND_BUFFER_BYTES % FRAME_BYTES == 256)
                     allowed -= 2;
-                played += sound_test_advance(allowed);
-                lead -= allowed;
+                ASSERT_EQ(sound_test_advance(allowed), allowed) << "run " << run;
+                played += allowed;
                 break;
             }
+            case 3:
+                if (!paused) {
+                    ASSERT_TRUE(sound_test_wait_calls(SOUND_OP_GET_POSITION, reads_at_start + 1, PATIENCE))
+                        << "run " << run;
+                    refilled = true;
+                }
+                break;
             default:
                 std::this_thread::yield();
                 break;
@@ -225,6 +247,11 @@ TEST(ThreadStream, RandomControlSequencesLoseNoFrame)
         const uint32_t frames = sound_test_calls(SOUND_OP_UNLOCK);
         ASSERT_EQ(context.write_pos, (4096 + uint64_t(frames) * FRAME_BYTES) % SOUND_BUFFER_BYTES)
             << "run " << run;
+        if (refilled) {
+            ++refills_seen;
+            written = std::max(written, played_at_start + SOUND_BUFFER_BYTES - FRAME_BYTES);
+            ASSERT_GE(4096 + uint64_t(frames) * FRAME_BYTES, written) << "run " << run;
+        }
     }
 
     const uint32_t frames = sound_test_calls(SOUND_OP_UNLOCK);
@@ -232,7 +259,10 @@ TEST(ThreadStream, RandomControlSequencesLoseNoFrame)
     EXPECT_EQ(playback.engine->current_frame, expected_frame);
     const std::vector<uint8_t> heard = sound_test_played();
     ASSERT_EQ(heard.size(), played);
-    ASSERT_GT(played, 4096u + 100 * FRAME_BYTES);
+    // The seed gives a schedule with a few hundred awaited refills and several rings'
+    // worth played; the numbers follow from the schedule alone.
+    ASSERT_GT(refills_seen, 100);
+    ASSERT_GT(played, 4096u + 2 * SOUND_BUFFER_BYTES);
     EXPECT_EQ(std::vector<uint8_t>(heard.begin(), heard.begin() + 4096),
               std::vector<uint8_t>(4096, 0));
     const std::vector<uint8_t> expected = playback.next_reference_bytes((played - 4096) / FRAME_BYTES);
