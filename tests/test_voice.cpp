@@ -240,31 +240,52 @@ TEST_F(Voice, PulseIsTwoSawtoothReadingsApart)
     }
 }
 
+// Width 2048: the edge is 2^31. Besides a frame from phase 0, a sample that lands
+// exactly on the edge already reads the shape, and one a unit below it still holds
+// the first entry.
 TEST_F(Voice, PulseAndTriangleHoldsItsFirstEntryBelowTheWidth)
 {
-    ZsidTune tune = voice_tune(2);
-    tune.frames[1].voices[VOICE_2].control = 0x51;
-    tune.frames[1].voices[VOICE_2].frequency = 8000;
-    tune.frames[1].voices[VOICE_2].pulse = 0x0800;
-    SidEngine* engine = fixture_engine(tune);
-    frame_render(engine, VOICE_2);
-    frame_render(engine, VOICE_2);
-    const SidVoice& voice = engine->voices[VOICE_2];
-    const int8_t* table = engine_tables.pulse_triangle_tables + 256 * 34;
     const uint32_t step = 8000 * 7862u;
-    int below = 0;
-    for (int i = 0; i < 640; ++i) {
-        const uint32_t phase = step * uint32_t(i + 1);
-        if (phase < (2048u << 20)) {
-            ++below;
-            expect_raw(voice, i, table[0] * 64);
-        } else {
-            expect_raw(voice, i, table[phase >> 24] * 64);
+    const uint32_t edge = 2048u << 20;
+    const int8_t* table = engine_tables.pulse_triangle_tables + 256 * 34;
+    ASSERT_NE(table[128], table[0]);
+    ASSERT_NE(table[127], table[0]);
+    struct Case {
+        const char* name;
+        uint32_t start_phase;
+        int32_t first_sample;
+    };
+    const Case cases[] = {
+        {"from phase 0", 0, table[0] * 64},
+        {"sample 0 on the edge", edge - step, table[128] * 64},
+        {"sample 0 one below the edge", edge - step - 1, table[0] * 64},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZsidTune tune = voice_tune(2);
+        tune.frames[1].voices[VOICE_2].control = 0x51;
+        tune.frames[1].voices[VOICE_2].frequency = 8000;
+        tune.frames[1].voices[VOICE_2].pulse = 0x0800;
+        SidEngine* engine = fixture_engine(tune);
+        frame_render(engine, VOICE_2);
+        engine->voices[VOICE_2].phase = c.start_phase; // the warm-up frame holds it
+        frame_render(engine, VOICE_2);
+        const SidVoice& voice = engine->voices[VOICE_2];
+        expect_raw(voice, 0, c.first_sample);
+        int below = 0;
+        for (int i = 0; i < 640; ++i) {
+            const uint32_t phase = c.start_phase + step * uint32_t(i + 1);
+            if (phase < edge) {
+                ++below;
+                expect_raw(voice, i, table[0] * 64);
+            } else {
+                expect_raw(voice, i, table[phase >> 24] * 64);
+            }
         }
+        EXPECT_GT(below, 200);
+        EXPECT_LT(below, 440);
+        engine_free(engine);
     }
-    EXPECT_GT(below, 200);
-    EXPECT_LT(below, 440);
-    engine_free(engine);
 }
 
 TEST_F(Voice, SawtoothSyncResetsOnlyWhenTheSourceWraps)
@@ -356,16 +377,29 @@ TEST_F(Voice, NoiseDrawsEachTimeThePhasePasses2To27)
 {
     struct Case {
         uint16_t frequency;
-        int draws; // in one frame of 640 samples
+        uint32_t start_phase;
+        int draws;       // in one frame of 640 samples
+        int first_draw;  // the sample that draws first; those before play the starting 0
     };
-    // 17072 * 7862 >= 2^27 > 17071 * 7862; 8536 * 7862 is just above 2^26.
-    for (const Case c : {Case{17072, 640}, Case{17071, 639}, Case{8536, 320}, Case{65535, 640}}) {
-        SCOPED_TRACE(c.frequency);
+    // 17072 * 7862 >= 2^27 > 17071 * 7862 = 2^27 - 5526; 8536 * 7862 is just above
+    // 2^26. From phase 5526, 17071's first sample lands exactly on 2^27 and draws;
+    // from one unit lower it does not.
+    const Case cases[] = {
+        {17072, 0, 640, 0},
+        {17071, 0, 639, 1},
+        {17071, 5526, 639, 0},
+        {17071, 5525, 639, 1},
+        {8536, 0, 320, 1},
+        {65535, 0, 640, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "frequency " << c.frequency << " from phase " << c.start_phase);
         ZsidTune tune = voice_tune(2);
         tune.frames[1].voices[VOICE_1].control = 0x81;
         tune.frames[1].voices[VOICE_1].frequency = c.frequency;
         SidEngine* engine = fixture_engine(tune);
         frame_render(engine, VOICE_1);
+        engine->voices[VOICE_1].phase = c.start_phase; // the warm-up frame holds it
         frame_render(engine, VOICE_1);
         const SidVoice& voice = engine->voices[VOICE_1];
         uint32_t state = 1;
@@ -378,13 +412,11 @@ TEST_F(Voice, NoiseDrawsEachTimeThePhasePasses2To27)
         if (c.draws == 640) {
             for (int i = 0; i < 640; ++i)
                 expect_raw(voice, i, values[i]);
-            // The first draw of a tune is 41: (41 - 16384) >> 2.
-            expect_raw(voice, 0, -4086);
-        } else {
-            // Sample 0 is still below 2^27 and plays the starting noise_value.
-            expect_raw(voice, 0, 0);
-            expect_raw(voice, 1, -4086);
         }
+        for (int i = 0; i < c.first_draw; ++i)
+            expect_raw(voice, i, 0);
+        // The first draw of a tune is 41: (41 - 16384) >> 2.
+        expect_raw(voice, c.first_draw, -4086);
         engine_free(engine);
     }
 }
