@@ -5,7 +5,9 @@
 #include "tune/zsid.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -59,6 +61,37 @@ ZsidTune busy_tune(int frames)
             tune.frames[k].voices[v].pulse = uint16_t(k * 31 + v);
         }
     return tune;
+}
+
+// A tune file whose image is image followed by zeros up to image_size bytes. The zeros go to zlib a block at a time, so an image of
+// hundreds of MiB needs no buffer of that size here; it compresses about a
+// thousand to one.
+std::vector<uint8_t> zero_padded_file(const std::vector<uint8_t>& image, uint32_t image_size)
+{
+    std::vector<uint8_t> file(4);
+    for (int i = 0; i < 4; ++i)
+        file[i] = uint8_t(image_size >> (8 * i));
+    z_stream stream{};
+    EXPECT_EQ(deflateInit(&stream, 1), Z_OK);
+    const std::vector<uint8_t> zeros(1 << 16, 0);
+    std::vector<uint8_t> out(1 << 16);
+    uint64_t fed = 0;
+    for (int result = Z_OK; result != Z_STREAM_END;) {
+        if (stream.avail_in == 0 && fed < image_size) {
+            const std::vector<uint8_t>& block = fed == 0 ? image : zeros;
+            const uint64_t left = image_size - fed;
+            stream.next_in = const_cast<Bytef*>(block.data());
+            stream.avail_in = uInt(std::min<uint64_t>(block.size(), left));
+            fed += stream.avail_in;
+        }
+        stream.next_out = out.data();
+        stream.avail_out = uInt(out.size());
+        result = deflate(&stream, fed == image_size ? Z_FINISH : Z_NO_FLUSH);
+        EXPECT_NE(result, Z_STREAM_ERROR);
+        file.insert(file.end(), out.data(), out.data() + (out.size() - stream.avail_out));
+    }
+    deflateEnd(&stream);
+    return file;
 }
 
 } // namespace
@@ -186,6 +219,27 @@ TEST(ZsidLoad, StreamLongerThanDeclaredKeepsItsFirstBytes)
     EXPECT_TRUE(out.boxes.empty());
 }
 
+// The largest image a tune may declare loads; one byte more is refused before
+// anything is allocated or inflated, though the stream is the same. The bytes past
+// the frame data are zeros, which a tune without samples carries unread.
+TEST(ZsidLoad, ImageOfExactlyTheSizeLimitLoads)
+{
+    ZsidTune tune = fixture_tune(4);
+    tune.flags = 0x02;
+    const std::vector<uint8_t> file = zero_padded_file(zsid_image_build(tune), ZSID_MAX_IMAGE_BYTES);
+    struct Case { uint32_t declared_size; int result; };
+    for (const Case c : {Case{ZSID_MAX_IMAGE_BYTES, ZSID_OK}, Case{ZSID_MAX_IMAGE_BYTES + 1, ZSID_BAD_SIZE}}) {
+        SCOPED_TRACE(c.declared_size);
+        const LoadOutcome out = load_bytes(with_declared_size(file, c.declared_size));
+        EXPECT_EQ(out.result, c.result) << zsid_result_text(out.result);
+        if (c.result == ZSID_OK) {
+            EXPECT_EQ(out.frame_count, 4);
+            EXPECT_EQ(out.file_size, int(file.size()));
+            EXPECT_TRUE(out.boxes.empty());
+        }
+    }
+}
+
 TEST(ZsidLoad, FailedLoadKeepsTheOutputsButTheFileSize)
 {
     const std::vector<uint8_t> bytes = {1, 2, 3};
@@ -254,6 +308,9 @@ TEST(ZsidLoad, Refusals)
     struct Case { const char* name; std::vector<uint8_t> bytes; int result; };
     const Case cases[] = {
         {"three-byte file", {0x10, 0, 0}, ZSID_TOO_SHORT},
+        // zlib's buffer error: a stream cut to nothing gives zlib no input to make any
+        // progress with.
+        {"image size and no stream", cut(good_file, 4), ZSID_STREAM_SHORT},
         {"truncated inside the zlib header", cut(good_file, 5), ZSID_STREAM_SHORT},
         {"stream cut short", cut(good_file, good_file.size() * 2 / 3), ZSID_STREAM_SHORT},
         {"declared size 0", with_declared_size(good_file, 0), ZSID_BAD_SIZE},
