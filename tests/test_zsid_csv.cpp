@@ -265,6 +265,17 @@ TEST(ZsidCsv, RefusesFaultsWithTheirLine)
         {"zsid-csv,1\nflags,3,,4\n", 2, "flags takes one value, found 3"},
         // A string spanning lines moves the count on for what follows.
         {"zsid-csv,1\ntitle,\"a\nb\nc\"\nbogus,1\n", 5, "unknown setting \"bogus\""},
+        // CR LF ends a line as LF alone does, and counts as one line; so does a CR at
+        // the very end of the text. Any other CR is part of the line.
+        {"zsid-csv,1\r\ntitle,a\r\n\r\ntitle,b\r\n", 4, "title is given twice"},
+        {"zsid-csv,1\r\nversion,65536\r\n", 2, "version: \"65536\" is not a number from 0 to 65535"},
+        {"zsid-csv,1\r", 2, "no column names"},
+        {"zsid-csv,1\ntitle,\"a\"\r", 3, "no column names"},
+        {head + "0,1,2\r\n1,1\r\n", 5, "expected 3 fields, found 2"},
+        {"zsid-csv,1\nflags,3\r,\n", 2, "flags: \"3\r\" is not a number"},
+        {"zsid-csv,1\nflags,3\r\r\n", 2, "flags: \"3\r\" is not a number"},
+        {"zsid-csv,1\r\ntitle,\"a\"\r\nbogus,1\r\n", 3, "unknown setting \"bogus\""},
+        {"zsid-csv,1\ntitle,\"a\"\rbogus,1\n", 2, "unexpected text after a closing quote"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -225,6 +225,7 @@ int record_read(Reader* in, std::vector<std::string>* fields, int* record_line, 
     *record_line = in->line;
     for (;;) {
         std::string field;
+        bool cr_ends_text = false; // the field took the text's last byte, a CR, as its line end
         while (in->at != in->end && is_blank(*in->at))
             ++in->at;
         if (in->at != in->end && *in->at == '"') {
@@ -254,14 +255,20 @@ int record_read(Reader* in, std::vector<std::string>* fields, int* record_line, 
                 field.push_back(*in->at++);
             }
             // CR LF ends a record, and so does a lone CR at the very end of the text.
-            if (!field.empty() && field.back() == '\r' && (in->at == in->end || *in->at == '\n'))
+            if (!field.empty() && field.back() == '\r' && (in->at == in->end || *in->at == '\n')) {
                 field.pop_back();
+                cr_ends_text = in->at == in->end;
+            }
             while (!field.empty() && is_blank(field.back()))
                 field.pop_back();
         }
         fields->push_back(std::move(field));
-        if (in->at == in->end)
+        if (in->at == in->end) {
+            // Counted as the LF of a final line would be, and as after a quoted field.
+            if (cr_ends_text)
+                ++in->line;
             return 1;
+        }
         const char c = *in->at++;
         if (c == ',')
             continue;
