@@ -65,7 +65,10 @@ grep -q -x "Not kept:   resonance" out || fail "--info resonant.sid: $(cat out)"
 expect 0 "one song" env SDL_AUDIODRIVER=dummy "$play" --frames 3 --subtune 2 songs.sid
 [[ $(grep -E "^(Importing|Song:)" out | tr -s ' ' | tr '\n' ' ') == "Importing songs.sid: song 2, 3:00 Song: 2 of 3 " ]] ||
     fail "--subtune 2 played: $(cat out)"
-expect 0 "every song" env SDL_AUDIODRIVER=dummy "$play" --frames 3 --all-subtunes songs.sid counter.sid
+# Each song is imported whole before its 3 frames play: short songs keep the four
+# imports to seconds of emulation, well inside the command's minute on a busy machine.
+expect 0 "every song" env SDL_AUDIODRIVER=dummy "$play" --frames 3 --all-subtunes --songlengths short.md5 \
+    songs.sid counter.sid
 [[ $(grep -E "^(Song|Playing)" out | tr -s ' ' | tr '\n' ' ') == \
     "Song: 1 of 3 Playing songs.sid (Ctrl+C stops) Song: 2 of 3 Playing songs.sid (Ctrl+C stops) Song: 3 of 3 Playing songs.sid (Ctrl+C stops) Song: 1 of 1 Playing counter.sid (Ctrl+C stops) " ]] ||
     fail "--all-subtunes played: $(cat out)"
