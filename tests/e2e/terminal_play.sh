@@ -297,8 +297,11 @@ grep -a -q "^status=0" keys.screen || fail "n, p and q: $(grep -a status= keys.s
 [[ $(grep -a "^Playing" keys.screen | tr -d '\r' | cut -d' ' -f2 | tr '\n' ' ') == "tune.zsid other.zsid tune.zsid " ]] ||
     fail "n and p: the tunes were: $(grep -a "^Playing" keys.screen)"
 grep -a -q "Playing tune.zsid (h lists the keys)" keys.screen || fail "keys: no hint"
-grep -a -q $'\r0:00 frame 0/90 loop 0\033\\[K' keys.screen || fail "keys: no line rewritten in place"
-grep -a -q $'\r0:00 frame 0/120 loop 0\033\\[K' keys.screen || fail "keys: the second tune has no status line"
+# Each tune shows its line as its turn begins, its sound already playing: on a busy
+# machine that first line may come a frame or more in, and p may follow it at once.
+grep -a -q -E $'\r[0-9]+:[0-9]{2} frame [0-9]+/90 loop 0\033\\[K' keys.screen || fail "keys: no line rewritten in place"
+grep -a -q -E $'\r[0-9]+:[0-9]{2} frame [0-9]+/120 loop 0\033\\[K' keys.screen ||
+    fail "keys: the second tune has no status line"
 terminal_restored keys
 
 # Keys that arrive in one read with n are keys all the same, for the tunes that
