@@ -11,8 +11,14 @@ close_request=$build/tests/window_close_request
 # menu bar's height in $menu, and closes it.
 picture() {
     tarnwell_start
-    shot "$1"
-    menu_height_find "$work/$1.png"
+    # A busy machine may map the window some time before its first paint: photograph
+    # it until the display shows the skin, for 10 s at most.
+    for ((try = 0; ; ++try)); do
+        shot "$1"
+        menu_height_try "$work/$1.png" && break
+        ((try < 20)) || menu_height_find "$work/$1.png"
+        sleep 0.5
+    done
     "$close_request" "$window"
     tarnwell_wait_exit 5
     [[ $status == 0 ]] || fail "$1: exit status $status"

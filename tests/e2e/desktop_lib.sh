@@ -109,14 +109,19 @@ convert "$source_dir/resources/skin.bmp" "$work/skin.png"
 
 # menu_height_find IMAGE: sets $menu to the height of the menu bar, found as the
 # offset at which the empty band between the copyright line and the time (display
-# rows 60..100) shows the skin's rows 60..100.
-menu_height_find() {
+# rows 60..100) shows the skin's rows 60..100. menu_height_try: the same, false
+# when no offset shows it.
+menu_height_try() {
     for ((y = 10; y <= 50; ++y)); do
         if same "$1" 0 $((y + 60)) "$work/skin.png" 0 60 300 40; then
             menu=$y
             return 0
         fi
     done
+    return 1
+}
+menu_height_find() {
+    menu_height_try "$1" && return 0
     fail "the display's empty band does not show the skin at any offset"
     finish
 }
