@@ -63,12 +63,22 @@ wait_gone() {
 }
 
 # tarnwell_start [ARGS...]: starts the player (stderr in $work/stderr) and waits for
-# its window: up to 30 s, as a loaded two-core machine may take over 10 s to start
-# the toolkit.
+# its window: up to 60 s, as a loaded two-core machine may take over 10 s to start
+# the toolkit, and one with every core busy longer still. Without a window, says
+# whether the player is still starting or has ended, and what it printed.
 tarnwell_start() {
     "$tarnwell" "$@" 2>"$work/stderr" &
     pid=$!
-    window=$(wait_window "Tarnwell V0.2b" 30) || { fail "the main window did not appear"; finish; }
+    window=$(wait_window "Tarnwell V0.2b" 60) || {
+        local state="still running after 60 s"
+        if ! kill -0 "$pid" 2>/dev/null; then
+            wait "$pid"
+            state="ended with status $?"
+            pid=
+        fi
+        fail "the main window did not appear: the player $state; stderr: $(head -c 600 "$work/stderr")"
+        finish
+    }
     sleep 0.5
 }
 
