@@ -4,6 +4,7 @@
 // as not ready until a writer has written or has come and gone, so the poll is the
 // wait for the writer; a read that still finds nothing (EAGAIN) polls again.
 #include "platform/file_read.h"
+#include "platform/read_buffer.h"
 
 #include "platform/console.h"
 
@@ -19,15 +20,10 @@ namespace {
 
 // The most one read asks for: a stop is looked at again after each.
 constexpr size_t READ_STEP_BYTES = size_t(1) << 20;
-// The first buffer of a file whose size is not known up front; doubled as it fills.
-constexpr size_t FIRST_CAPACITY_BYTES = size_t(1) << 16;
 
-struct Reading {
+struct Reading : ReadBuffer {
     int fd = -1;
     bool own_fd = false;
-    uint8_t* bytes = nullptr;
-    size_t size = 0;
-    size_t capacity = 0;
 };
 
 FileReadResult reading_end(Reading* r, FileReadResult result)
@@ -38,22 +34,6 @@ FileReadResult reading_end(Reading* r, FileReadResult result)
     std::free(r->bytes);
     errno = saved;
     return result;
-}
-
-// Room for at least one more byte, never more than want in all.
-bool reading_grow(Reading* r, size_t want)
-{
-    if (r->size < r->capacity)
-        return true;
-    size_t capacity = r->capacity ? r->capacity * 2 : FIRST_CAPACITY_BYTES;
-    if (capacity > want || capacity < r->capacity)
-        capacity = want;
-    uint8_t* grown = static_cast<uint8_t*>(std::realloc(r->bytes, capacity));
-    if (!grown)
-        return false;
-    r->bytes = grown;
-    r->capacity = capacity;
-    return true;
 }
 
 // Waits for fd to have bytes or to end, and with stops for a stop request too:
@@ -115,7 +95,7 @@ FileReadResult file_read_bounded(const char* path, size_t limit, uint8_t** bytes
             return reading_end(&r, FILE_READ_STOPPED);
         if (!(ready & CONSOLE_READY_KEYS))
             continue;
-        if (!reading_grow(&r, want))
+        if (!read_buffer_grow(&r, want))
             return reading_end(&r, FILE_READ_NO_MEMORY);
         size_t room = r.capacity - r.size;
         if (room > READ_STEP_BYTES)

@@ -6,6 +6,7 @@
 // Anything else (a console, a pipe that cannot be looked into) is read with
 // ReadFile, a stop looked at between reads.
 #include "platform/file_read.h"
+#include "platform/read_buffer.h"
 
 #include "platform/console.h"
 
@@ -17,7 +18,6 @@
 namespace {
 
 constexpr size_t READ_STEP_BYTES = size_t(1) << 20;
-constexpr size_t FIRST_CAPACITY_BYTES = size_t(1) << 16;
 constexpr int PIPE_LOOK_MS = 10; // between looks at an empty pipe
 
 void errno_from_last_error()
@@ -43,12 +43,9 @@ void errno_from_last_error()
     }
 }
 
-struct Reading {
+struct Reading : ReadBuffer {
     HANDLE handle = INVALID_HANDLE_VALUE;
     bool own_handle = false;
-    uint8_t* bytes = nullptr;
-    size_t size = 0;
-    size_t capacity = 0;
 };
 
 FileReadResult reading_end(Reading* r, FileReadResult result)
@@ -59,21 +56,6 @@ FileReadResult reading_end(Reading* r, FileReadResult result)
     std::free(r->bytes);
     errno = saved;
     return result;
-}
-
-bool reading_grow(Reading* r, size_t want)
-{
-    if (r->size < r->capacity)
-        return true;
-    size_t capacity = r->capacity ? r->capacity * 2 : FIRST_CAPACITY_BYTES;
-    if (capacity > want || capacity < r->capacity)
-        capacity = want;
-    uint8_t* grown = static_cast<uint8_t*>(std::realloc(r->bytes, capacity));
-    if (!grown)
-        return false;
-    r->bytes = grown;
-    r->capacity = capacity;
-    return true;
 }
 
 // A stop request waits and the caller gives the read up. Waits up to wait_ms for one.
@@ -140,7 +122,7 @@ FileReadResult file_read_bounded(const char* path, size_t limit, uint8_t** bytes
     for (;;) {
         if (stop_asked(stops, 0))
             return reading_end(&r, FILE_READ_STOPPED);
-        if (!reading_grow(&r, want))
+        if (!read_buffer_grow(&r, want))
             return reading_end(&r, FILE_READ_NO_MEMORY);
         size_t room = r.capacity - r.size;
         if (room > READ_STEP_BYTES)
