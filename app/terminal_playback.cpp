@@ -163,6 +163,17 @@ bool stream_restart(TerminalPlayback* playback, int64_t linear_frame, bool pause
     return true;
 }
 
+// Lets the buffer and the device go (either may be missing).
+void device_release(TerminalPlayback* playback)
+{
+    if (playback->buffer)
+        sound_buffer_release(playback->buffer);
+    if (playback->device)
+        sound_device_release(playback->device);
+    playback->buffer = nullptr;
+    playback->device = nullptr;
+}
+
 uint32_t frame_ms(const TerminalPlayback* playback, int64_t linear_frame)
 {
     return timeline_frame_start_ms(playback->tune.timeline, linear_frame);
@@ -318,12 +329,7 @@ void terminal_playback_stop(TerminalPlayback* playback)
 void terminal_playback_close(TerminalPlayback* playback)
 {
     terminal_playback_stop(playback);
-    if (playback->buffer)
-        sound_buffer_release(playback->buffer);
-    if (playback->device)
-        sound_device_release(playback->device);
-    playback->buffer = nullptr;
-    playback->device = nullptr;
+    device_release(playback);
 }
 
 void terminal_playback_poll(TerminalPlayback* playback)
@@ -405,12 +411,7 @@ TerminalPlaybackResult terminal_playback_reopen(TerminalPlayback* playback)
         return TERMINAL_PLAYBACK_NO_DEVICE;
     stream_thread_end(&playback->context);
     terminal_playback_poll(playback); // where the cursor stood still
-    if (playback->buffer)
-        sound_buffer_release(playback->buffer);
-    if (playback->device)
-        sound_device_release(playback->device);
-    playback->buffer = nullptr;
-    playback->device = nullptr;
+    device_release(playback);
     if (!terminal_playback_device_open(playback))
         return TERMINAL_PLAYBACK_NO_DEVICE;
     // The frame at the cursor when the device went (its cursor stood from then on).
