@@ -1,6 +1,6 @@
-// The main loop on a real display (run under xvfb-run): what the window shows after
-// the once-a-second redraw is the text of the pass that asked for it, even when the
-// toolkit paints only after further passes.
+// The main loop on a real display (run on a virtual X server): what the window
+// shows after the once-a-second redraw is the text of the pass that asked for it,
+// even when the toolkit paints only after further passes.
 #include "app/desktop/dialog_run.h"
 #include "app/desktop/display.h"
 #include "app/desktop/main_loop.h"

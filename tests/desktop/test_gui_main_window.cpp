@@ -1,5 +1,5 @@
-// The main window on a real display (run under xvfb-run): outer size, menu bar,
-// button geometry, and the signals that become messages for main_window_proc.
+// The main window on a real display (run on a virtual X server): outer size, menu
+// bar, button geometry, and the signals that become messages for main_window_proc.
 #include "app/desktop/main_window.h"
 #include "resources/command_ids.h"
 

@@ -1,13 +1,13 @@
 # Shared steps of the desktop tests (sourced by desktop_*.sh): a virtual X server
 # of our own, the real tarnwell driven by xdotool, and checks on screenshots.
 #
-# The script that sources this runs itself again under xvfb-run -a, so it needs no
-# display and no window manager: without one the window stands at (0, 0), its
+# The script that sources this runs itself again on an X server of its own
+# (xvfb_own.sh), so it needs no display and no window manager: without one the window stands at (0, 0), its
 # outer size is its client size plus the menu bar, and focus follows the pointer.
 # usage of a test: desktop_NAME.sh BUILD_DIR SOURCE_DIR
 
 if [[ -z ${TARNWELL_ON_XVFB:-} ]]; then
-    TARNWELL_ON_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
+    TARNWELL_ON_XVFB=1 exec bash "$(dirname "${BASH_SOURCE[0]}")/xvfb_own.sh" bash "$0" "$@"
 fi
 set -uo pipefail
 build=$(cd "$1" && pwd)
