@@ -10,7 +10,7 @@ packages=(
   cmake ninja-build g++ pkg-config zlib1g-dev libsdl2-dev libgtk-3-dev
   librsvg2-common libsidplayfp-dev
 )
-# The tests, the fuzzers and the benchmarks.
+# The tests, the fuzzers, the benchmarks and the Debian packages.
 test_packages=(
   libgtest-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick fonts-dejavu-core
@@ -19,6 +19,7 @@ test_packages=(
   appstream dbus-daemon libglib2.0-bin
   acme sidplayfp
   tmux
+  debhelper lintian
 )
 # The Windows build: MinGW-w64 (posix threads), its static zlib, GoogleTest's
 # sources, Wine to run the programs and tests (64-bit only, so no wine32), zip and

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Every test: the suite under AddressSanitizer with UndefinedBehaviorSanitizer and
 # LeakSanitizer (which also replays every kept fuzz input), the threaded tests under
-# ThreadSanitizer, each fuzzer for a minute, the Windows build under Wine, then the
-# normal build, whose CTest summary closes the output.
+# ThreadSanitizer, each fuzzer for a minute, the Windows build under Wine, the Debian
+# packages, then the normal build, whose CTest summary closes the output.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh --test
@@ -26,6 +26,9 @@ bash scripts/fuzz.sh 60
 
 echo "== Windows build under Wine (compared with the sanitizer build's programs)"
 bash scripts/test-windows.sh build/asan
+
+echo "== Debian packages (built, installed with dpkg, compared with the sanitizer build's programs, removed)"
+bash scripts/test-deb.sh build/asan
 
 echo "== Normal build"
 bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DTARNWELL_BENCH=ON

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The Debian packages on this machine: builds them (scripts/package-deb.sh),
+# removes any earlier install, installs them with dpkg, checks the installed
+# programs against the normal build's, and removes them again, also on failure.
+# Needs root (or sudo).
+#   scripts/test-deb.sh [BUILD_DIR]   (default: build; its tarnwell-play is the reference)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=$(realpath "${1:-build}")
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+packages=(tarnwell)
+remove() { $sudo dpkg --purge "${packages[@]}" >/dev/null 2>&1 || true; }
+
+bash scripts/package-deb.sh
+remove
+work=$(mktemp -d /tmp/tarnwell-deb-XXXXXX)
+trap 'remove; rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+$sudo dpkg -i build/deb/tarnwell_*.deb >"$work/dpkg.log" 2>&1 || {
+    cat "$work/dpkg.log" >&2
+    exit 1
+}
+for f in /usr/bin/tarnwell /usr/bin/tarnwell-play /usr/bin/zsid /usr/share/man/man1/tarnwell-play.1.gz \
+    /usr/share/applications/tarnwell.desktop /usr/share/mime/packages/tarnwell.xml \
+    /usr/share/icons/hicolor/scalable/apps/tarnwell.svg /usr/share/metainfo/org.tarnwell.tarnwell.metainfo.xml; do
+    [[ -e $f ]] || fail "the package did not install $f"
+done
+# The installed renderer and tune tool give what the build's do, byte for byte.
+/usr/bin/tarnwell-play --render "$work/installed.wav" examples/demo.zsid >/dev/null 2>&1 ||
+    fail "the installed tarnwell-play --render failed"
+"$build/tarnwell-play" --render "$work/built.wav" examples/demo.zsid >/dev/null 2>&1 ||
+    fail "the build's tarnwell-play --render failed"
+cmp -s "$work/installed.wav" "$work/built.wav" || fail "the installed render differs from the build's"
+/usr/bin/zsid info examples/demo.zsid >"$work/installed.txt" 2>&1 || fail "the installed zsid info failed"
+"$build/zsid" info examples/demo.zsid >"$work/built.txt" 2>&1
+cmp -s "$work/installed.txt" "$work/built.txt" || fail "the installed zsid info differs from the build's"
+[[ $(/usr/bin/tarnwell-play --version) == "$("$build/tarnwell-play" --version)" ]] ||
+    fail "the installed version is not the build's"
+
+remove
+[[ ! -e /usr/bin/tarnwell-play ]] || fail "/usr/bin/tarnwell-play is left after the packages were removed"
+[[ $failures == 0 ]] && echo "Debian packages: PASS" || { echo "Debian packages: $failures failure(s)" >&2; exit 1; }
