@@ -1,8 +1,8 @@
 #include "app/terminal_info.h"
 
-#include "app/play_length.h"
 #include "app/terminal_tune.h"
 #include "engine/engine.h"
+#include "tune/info_text.h"
 #include "tune/tune_text.h"
 
 #include <cstdio>
@@ -33,11 +33,7 @@ int terminal_info_main(const PlayOptions& options)
         const TuneInfo* info = engine_tune_info(tune.engine);
         const int32_t n = timeline.frame_count;
         const int32_t loop_start = timeline.loop_frame < n ? timeline.loop_frame : 0;
-        char pass[32];
-        char loop[32];
-        play_time_format(timeline_frame_start_ms(timeline, n), pass, sizeof pass);
-        play_time_format(timeline_frame_start_ms(timeline, n - loop_start), loop, sizeof loop);
-        const double rate = double(SAMPLE_RATE) / timeline.samples_per_frame;
+        const int64_t samples_per_frame = timeline.samples_per_frame;
         if (!first)
             std::printf("\n");
         first = false;
@@ -51,15 +47,14 @@ int terminal_info_main(const PlayOptions& options)
                     "Copyright:  %s\n"
                     "Frames:     %d\n"
                     "Loop frame: %d%s\n"
-                    "Frame rate: %.2f Hz (%d samples a frame)\n"
-                    "Length:     %s a pass (%.2f s), the looped part %s (%.2f s)\n"
+                    "Frame rate: %s\n"
+                    "Length:     %s a pass, the looped part %s\n"
                     "Samples:    %s\n",
                     tune_text_to_terminal(info->title).c_str(), tune_text_to_terminal(info->composer).c_str(),
-                    tune_text_to_terminal(info->copyright).c_str(),
-                    int(n), int(timeline.loop_frame),
-                    timeline.loop_frame < n ? "" : " (past the end: loops to frame 0)", rate,
-                    int(timeline.samples_per_frame), pass, double(n) * timeline.samples_per_frame / SAMPLE_RATE,
-                    loop, double(n - loop_start) * timeline.samples_per_frame / SAMPLE_RATE,
+                    tune_text_to_terminal(info->copyright).c_str(), int(n), int(timeline.loop_frame),
+                    timeline.loop_frame < n ? "" : " (past the end: loops to frame 0)",
+                    info_rate_text(tune.engine).c_str(), info_length_text(n * samples_per_frame).c_str(),
+                    info_length_text((n - loop_start) * samples_per_frame).c_str(),
                     tune.engine->has_samples ? "yes, a sample channel" : "no sample channel");
         const bool more_songs = options.all_subtunes && tune.song < tune.songs;
         song = more_songs ? tune.song + 1 : play_options_first_song(options);

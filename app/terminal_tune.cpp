@@ -3,6 +3,7 @@
 
 #include "engine/engine.h"
 #include "platform/file_read.h"
+#include "tune/info_text.h"
 #include "tune/zsid.h"
 
 #include <cerrno>
@@ -22,34 +23,19 @@ bool file_read(const char* path, const FileReadStops* stops, uint8_t** bytes_out
 {
     size_t size = 0;
     uint8_t* bytes = nullptr;
-    switch (file_read_bounded(path, zsid_file_max_bytes(), &bytes, &size, stops)) {
-    case FILE_READ_OK: break;
-    case FILE_READ_DIRECTORY: *why = "is a directory"; return false;
-    case FILE_READ_TOO_LARGE: *why = zsid_result_text(ZSID_FILE_TOO_LARGE); return false;
-    case FILE_READ_NO_MEMORY: *why = "out of memory"; return false;
-    case FILE_READ_STOPPED: *why = "stopped while reading"; return false;
-    default: *why = std::strerror(errno ? errno : EIO); return false;
+    const FileReadResult result = file_read_bounded(path, zsid_file_max_bytes(), &bytes, &size, stops);
+    if (result != FILE_READ_OK) {
+        *why = info_read_reason(result, errno, zsid_file_max_bytes(), "a zsid tune");
+        return false;
     }
     if (size == 0) {
         std::free(bytes);
-        *why = "the file is empty";
+        *why = INFO_EMPTY_REASON;
         return false;
     }
     *bytes_out = bytes;
     *size_out = size;
     return true;
-}
-
-// A zlib stream begins with two bytes whose method is deflate (8) and whose 16-bit
-// value is a multiple of 31.
-bool zlib_header(const uint8_t* raw, size_t size)
-{
-    return size >= 6 && (raw[4] & 0x0F) == 8 && ((raw[4] << 8) | raw[5]) % 31 == 0;
-}
-
-bool sid_magic(const uint8_t* raw, size_t size)
-{
-    return size >= 4 && (std::memcmp(raw, "PSID", 4) == 0 || std::memcmp(raw, "RSID", 4) == 0);
 }
 
 // A .sid file's bytes replaced by the zsid file its import makes; false with the
@@ -89,7 +75,7 @@ bool terminal_tune_open_song(TerminalTune* tune, const char* path, const Termina
     if (!file_read(path, stops, &raw, &raw_size, why))
         return false;
     TerminalSidTune sid;
-    if (sid_magic(raw, raw_size) && !sid_replace(&raw, &raw_size, request, &sid, why)) {
+    if (info_sid_magic(raw, raw_size) && !sid_replace(&raw, &raw_size, request, &sid, why)) {
         tune->songs = sid.songs;
         return false;
     }
@@ -99,16 +85,13 @@ bool terminal_tune_open_song(TerminalTune* tune, const char* path, const Termina
     const int result = engine ? zsid_open(engine, raw, raw_size, &frame_count, &samples_per_frame)
                               : ZSID_NO_MEMORY;
     if (result != ZSID_OK) {
-        const bool not_a_tune = result == ZSID_TOO_SHORT || result == ZSID_BAD_SIZE ||
-                                result == ZSID_BAD_MAGIC ||
-                                (result == ZSID_BAD_STREAM && !zlib_header(raw, raw_size));
         // Known by its content, but a file named as a .sid is told why it is not one.
         const std::filesystem::path name(path);
         const bool sid_name = name.extension() == ".sid" || name.extension() == ".SID";
-        *why = sid.song     ? std::string("the imported tune would not load: ") + zsid_result_text(result)
-               : !not_a_tune ? zsid_result_text(result)
-               : sid_name    ? "not a .sid tune: it does not begin with PSID or RSID"
-                             : "not a zsid tune";
+        *why = sid.song ? std::string("the imported tune would not load: ") + zsid_result_text(result)
+               : sid_name && info_not_a_tune(result, raw, raw_size)
+                   ? "not a .sid tune: it does not begin with PSID or RSID"
+                   : info_load_reason(result, raw, raw_size);
         engine_free(engine);
         std::free(raw);
         return false;

@@ -4,6 +4,7 @@
 #include "import/songlengths.h"
 
 #include "platform/file_read.h"
+#include "tune/info_text.h"
 
 #include <sidplayfp/SidTune.h>
 
@@ -143,10 +144,8 @@ Songlengths* songlengths_open(const char* path, std::string* why)
         return nullptr;
     }
     if (read != FILE_READ_OK) {
-        *why = std::string("damaged or unreadable Songlengths file: ") +
-               (read == FILE_READ_NO_MEMORY   ? "out of memory"
-                : read == FILE_READ_DIRECTORY ? "is a directory"
-                                              : std::strerror(errno));
+        *why = "damaged or unreadable Songlengths file: " +
+               info_read_reason(read, errno, SONGLENGTHS_MAX_BYTES, "a Songlengths file");
         return nullptr;
     }
     Songlengths* db = nullptr;

@@ -16,6 +16,7 @@
 #include "platform/file_target.h"
 #include "platform/files.h"
 #include "platform/standard_output.h"
+#include "tune/info_text.h"
 #include "tune/tune_text.h"
 #include "tune/zsid.h"
 #include "tune/zsid_csv.h"
@@ -78,31 +79,10 @@ bool file_read(const std::string& path, size_t limit, const char* what, InputFil
     if (path == "-")
         file_binary_mode(stdin);
     const FileReadResult result = file_read_bounded(path.c_str(), limit, &file->bytes, &file->size, nullptr);
-    switch (result) {
-    case FILE_READ_OK: return true;
-    case FILE_READ_CANNOT_OPEN: *why = std::string("cannot open: ") + std::strerror(errno); break;
-    case FILE_READ_DIRECTORY: *why = "cannot read: is a directory"; break;
-    case FILE_READ_TOO_LARGE:
-        *why = "the file is larger than " + std::to_string(limit) + " bytes, the most " + what + " can take";
-        break;
-    case FILE_READ_NO_MEMORY: *why = "out of memory"; break;
-    default: *why = std::string("cannot read: ") + std::strerror(errno); break;
-    }
+    if (result == FILE_READ_OK)
+        return true;
+    *why = info_read_reason(result, errno, limit, what);
     return false;
-}
-
-// True when raw holds the start of a zlib stream after its 4-byte image size: the
-// method nibble is deflate and the two header bytes are a multiple of 31.
-bool zlib_header_follows(const uint8_t* raw, size_t size)
-{
-    return size >= 6 && (raw[4] & 0x0F) == 8 && ((raw[4] << 8) | raw[5]) % 31 == 0;
-}
-
-// Whether a refused file is no zsid tune at all, rather than a damaged one: it is
-// too short to be one, its image is not "ZSID", or no zlib stream follows the size.
-bool not_a_tune(int result, const uint8_t* raw, size_t size)
-{
-    return result == ZSID_TOO_SHORT || result == ZSID_BAD_MAGIC || !zlib_header_follows(raw, size);
 }
 
 // A zsid file loaded into an engine, as the player would load it.
@@ -129,13 +109,11 @@ bool tune_load(const std::string& path, LoadedTune* loaded)
     if (!file_read(path, zsid_file_max_bytes(), "a zsid tune", &raw, &why))
         return refuse(path, why), false;
     if (raw.size == 0)
-        return refuse(path, "not a zsid tune: the file is empty"), false;
+        return refuse(path, INFO_EMPTY_REASON), false;
     const int result = tune_open(raw.bytes, raw.size, loaded);
     if (result == ZSID_OK)
         return true;
-    if (not_a_tune(result, raw.bytes, raw.size))
-        return refuse(path, std::string("not a zsid tune: ") + zsid_result_text(result)), false;
-    return refuse(path, zsid_result_text(result)), false;
+    return refuse(path, info_load_reason(result, raw.bytes, raw.size)), false;
 }
 
 // Arguments of pack and unpack: IN, -o OUT and --force, in any order.
@@ -298,19 +276,14 @@ void info_print(const SidEngine* engine)
 {
     const uint8_t* image = engine->image;
     const unsigned version = unsigned(image[4] | image[5] << 8);
-    const uint8_t flags = image[18];
-    const unsigned timer = unsigned(image[19] | image[20] << 8);
     std::printf("version: %u\n", version);
     std::printf("frames: %" PRId32 "\n", engine->frame_count);
     std::printf("loop frame: %" PRId32 "\n", engine->loop_frame);
-    if (flags & 0x02)
-        std::printf("frame rate: 50 Hz\n");
-    else
-        std::printf("frame rate: %.2f Hz (timer value %u cycles)\n", double(CHIP_CLOCK) / timer, timer);
+    std::printf("frame rate: %s\n", info_rate_text(engine).c_str());
     std::printf("samples per frame: %" PRId32 "\n", engine->samples_per_frame);
     // One pass plays frame_count frames of samples_per_frame samples each.
-    const int64_t ms = int64_t(engine->frame_count) * engine->samples_per_frame * 1000 / SAMPLE_RATE;
-    std::printf("duration: %" PRId64 ":%02d.%03d (one pass)\n", ms / 60000, int(ms / 1000 % 60), int(ms % 1000));
+    std::printf("duration: %s, one pass\n",
+                info_length_text(int64_t(engine->frame_count) * engine->samples_per_frame).c_str());
     if (engine->has_samples)
         std::printf("samples: yes, %" PRId64 " bytes of sample data\n",
                     int64_t(engine->image_size) - engine->sample_data_offset);

@@ -22,6 +22,7 @@
 #include "platform/file_read.h"
 #include "platform/file_target.h"
 #include "platform/files.h"
+#include "tune/info_text.h"
 #include "tune/tune_text.h"
 #include "tune/zsid.h"
 #include "tune/zsid_writer.h"
@@ -202,20 +203,16 @@ bool file_read(const std::string& path, std::vector<uint8_t>* bytes, std::string
     size_t size = 0;
     // The inputs are files: "-" is one of that name, not standard input.
     const std::string name = path == "-" ? "./-" : path;
-    switch (file_read_bounded(name.c_str(), SID_FILE_MAX_BYTES, &read, &size, nullptr)) {
-    case FILE_READ_OK:
+    const FileReadResult result = file_read_bounded(name.c_str(), SID_FILE_MAX_BYTES, &read, &size, nullptr);
+    if (result == FILE_READ_OK) {
         bytes->assign(read, read + size);
         std::free(read);
         return true;
-    case FILE_READ_CANNOT_OPEN: *why = std::string("cannot open: ") + std::strerror(errno); break;
-    case FILE_READ_DIRECTORY: *why = "cannot read: is a directory"; break;
-    case FILE_READ_TOO_LARGE:
-        *why = "not a .sid tune: the file is larger than " + std::to_string(SID_FILE_MAX_BYTES) +
-               " bytes, the most a .sid tune can be (64 KiB of data and its header)";
-        break;
-    case FILE_READ_NO_MEMORY: *why = "out of memory"; break;
-    default: *why = std::string("cannot read: ") + std::strerror(errno); break;
     }
+    *why = result == FILE_READ_TOO_LARGE
+               ? "not a .sid tune: the file is larger than " + std::to_string(SID_FILE_MAX_BYTES) +
+                     " bytes, the most a .sid tune can be (64 KiB of data and its header)"
+               : info_read_reason(result, errno, SID_FILE_MAX_BYTES, "a .sid tune");
     return false;
 }
 

@@ -135,7 +135,7 @@ grep -q "^tune.zsid: 0:04 (200 frames) to standard output, peak" err || fail "--
 expect 0 "--info" "$play" --info tune.zsid
 want=$(printf '%s\n' "File:       tune.zsid" "Title:      Busy Test" "Composer:   Tarnwell Tests" \
     "Copyright:  2026 Tarnwell" "Frames:     90" "Loop frame: 30" "Frame rate: 50.00 Hz (640 samples a frame)" \
-    "Length:     0:01 a pass (1.80 s), the looped part 0:01 (1.20 s)" "Samples:    yes, a sample channel")
+    "Length:     0:01 (1.80 s) a pass, the looped part 0:01 (1.20 s)" "Samples:    yes, a sample channel")
 [[ $(cat out) == "$want" ]] || fail "--info:"$'\n'"$(cat out)"
 expect 1 "--info of a bad file" "$play" --info tune.zsid missing.zsid
 [[ $(grep -c "^File:" out) == 1 ]] && grep -q "missing.zsid: No such file" err || fail "--info, bad file: $(cat err)"
@@ -250,7 +250,7 @@ expect 1 "a song and a FILE to one WAV" "$play" --render -o clash --all-subtunes
 # Tunes that do not load: one line, the file and the reason, no file.
 printf 'not a tune at all' >garbage.zsid
 expect 1 "garbage tune" "$play" --render e.wav garbage.zsid
-[[ $(cat err) == "tarnwell-play: garbage.zsid: not a zsid tune" ]] || fail "garbage tune: $(cat err)"
+[[ $(cat err) == "tarnwell-play: garbage.zsid: not a zsid tune: the declared image size is 0 or above 256 MiB" ]] || fail "garbage tune: $(cat err)"
 expect 1 "missing tune" "$play" --render e.wav missing.zsid
 [[ $(cat err) == "tarnwell-play: missing.zsid: No such file or directory" ]] || fail "missing tune: $(cat err)"
 expect 1 "OUT in a missing folder" "$play" --render no/such/e.wav tune.zsid

@@ -75,7 +75,8 @@ expect 0 "-q" env SDL_AUDIODRIVER=dummy "$play" -q --frames 10 tune.zsid
 # desktop message box line.
 expect 1 "bad files among good ones" env SDL_AUDIODRIVER=dummy \
     "$play" --frames 5 garbage.zsid tune.zsid empty.zsid folder.zsid missing.zsid other.zsid
-want=$(printf '%s\n' "tarnwell-play: garbage.zsid: not a zsid tune" "tarnwell-play: empty.zsid: the file is empty" \
+want=$(printf '%s\n' "tarnwell-play: garbage.zsid: not a zsid tune: the declared image size is 0 or above 256 MiB" \
+    "tarnwell-play: empty.zsid: the file is empty" \
     "tarnwell-play: folder.zsid: is a directory" "tarnwell-play: missing.zsid: No such file or directory")
 [[ $(cat err) == "$want" ]] || fail "bad files: stderr is"$'\n'"$(cat err)"$'\n'"want"$'\n'"$want"
 [[ $(grep -c "^Playing" out) == 2 ]] || fail "bad files: the good ones did not play: $(cat out)"

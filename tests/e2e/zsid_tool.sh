@@ -43,17 +43,20 @@ info_expected() {
     local cycles=$timer
     ((flags & 2)) && cycles=19655
     local spf=$((cycles * 32000 / 982750))
-    local ms=$((frames * spf * 1000 / 32000))
     echo "version: $version"
     echo "frames: $frames"
     echo "loop frame: $loop"
-    if ((flags & 2)); then
-        echo "frame rate: 50 Hz"
-    else
-        awk -v t="$timer" 'BEGIN { printf "frame rate: %.2f Hz (timer value %d cycles)\n", 982750 / t, t }'
-    fi
+    local timed=""
+    ((flags & 2)) || timed=", timer value $timer cycles"
+    awk -v s="$spf" -v t="$timed" 'BEGIN { printf "frame rate: %.2f Hz (%d samples a frame%s)\n", 32000 / s, s, t }'
     echo "samples per frame: $spf"
-    printf "duration: %d:%02d.%03d (one pass)\n" $((ms / 60000)) $((ms / 1000 % 60)) $((ms % 1000))
+    local samples=$((frames * spf)) seconds=$((frames * spf / 32000)) whole
+    if ((seconds >= 3600)); then
+        whole=$(printf "%d:%02d:%02d" $((seconds / 3600)) $((seconds / 60 % 60)) $((seconds % 60)))
+    else
+        whole=$(printf "%d:%02d" $((seconds / 60)) $((seconds % 60)))
+    fi
+    awk -v w="$whole" -v n="$samples" 'BEGIN { printf "duration: %s (%.2f s), one pass\n", w, n / 32000 }'
     if ((flags & 1)); then
         echo "samples: yes, $(($(stat -c %s "$image") - data - 32 * frames)) bytes of sample data"
     else
@@ -77,10 +80,39 @@ for tune in "${examples[@]}"; do
     diff <(info_expected "$work/$name.image") "$work/out" >"$work/diff" ||
         fail "$name: info differs from the image's header:"$'\n'"$(cat "$work/diff")"
 done
-grep -q '^frame rate: 50 Hz$' <("$zsid" info "$source_dir/examples/demo.zsid") ||
+grep -q '^frame rate: 50.00 Hz (640 samples a frame)$' <("$zsid" info "$source_dir/examples/demo.zsid") ||
     fail "demo.zsid is not a 50 Hz tune"
-grep -q '^frame rate: 60.00 Hz (timer value 16379 cycles)$' <("$zsid" info "$source_dir/examples/short60.zsid") ||
-    fail "short60.zsid is not a 60 Hz timer tune"
+grep -q '^frame rate: 60.04 Hz (533 samples a frame, timer value 16379 cycles)$' \
+    <("$zsid" info "$source_dir/examples/short60.zsid") || fail "short60.zsid is not a 60 Hz timer tune"
+
+# zsid info and tarnwell-play --info say a tune's rate and length, and why a file
+# is refused, in the same words.
+mkdir "$work/folder.zsid"
+for tune in "${examples[@]}"; do
+    "$zsid" info "$tune" >"$work/zsid.info" && "$build/tarnwell-play" --info "$tune" >"$work/play.info" ||
+        { fail "$tune: info"; continue; }
+    zsid_rate=$(sed -n 's/^frame rate: //p' "$work/zsid.info")
+    play_rate=$(sed -n 's/^Frame rate: //p' "$work/play.info")
+    [[ -n $zsid_rate && $zsid_rate == "$play_rate" ]] || fail "$tune: rate \"$zsid_rate\" and \"$play_rate\""
+    zsid_length=$(sed -n 's/^duration: \(.*\), one pass$/\1/p' "$work/zsid.info")
+    play_length=$(sed -n 's/^Length:     \(.*\) a pass, .*/\1/p' "$work/play.info")
+    [[ -n $zsid_length && $zsid_length == "$play_length" ]] ||
+        fail "$tune: length \"$zsid_length\" and \"$play_length\""
+done
+# A .sid tune, known by its first bytes, is pointed at zsid import in one line.
+printf 'PSID\0\2\0\x7c' >"$work/tune.bin"
+expect 1 "info of a .sid tune" "$zsid" info "$work/tune.bin"
+[[ $(cat "$work/err") == "zsid: $work/tune.bin: a .sid tune: zsid import converts it" ]] ||
+    fail "info of a .sid tune: $(cat "$work/err")"
+printf 'not a tune at all' >"$work/garbage.zsid"
+: >"$work/empty.zsid"
+for file in folder.zsid missing.zsid garbage.zsid empty.zsid; do
+    "$zsid" info "$work/$file" 2>"$work/zsid.err" >/dev/null
+    "$build/tarnwell-play" --info "$work/$file" 2>"$work/play.err" >/dev/null
+    zsid_why=$(sed -n "s|^zsid: $work/$file: ||p" "$work/zsid.err")
+    play_why=$(sed -n "s|^tarnwell-play: $work/$file: ||p" "$work/play.err")
+    [[ -n $zsid_why && $zsid_why == "$play_why" ]] || fail "$file: refused as \"$zsid_why\" and \"$play_why\""
+done
 
 # A CSV with a bad line: refused with that line's number, nothing written, an
 # existing output left as it was.
@@ -111,13 +143,13 @@ printf '\x10\0\0\0plain words, no stream' >"$work/nostream.zsid"
 # A 4-byte image "ZSIX" in a stored deflate block, with its Adler-32 (0x034F014F).
 printf '\x04\0\0\0\x78\x01\x01\x04\0\xfb\xffZSIX\x03\x4f\x01\x4f' >"$work/magic.zsid"
 for case in "two.zsid|not a zsid tune: the file is shorter than 4 bytes" \
-    "empty.zsid|not a zsid tune: the file is empty" \
+    "empty.zsid|the file is empty" \
     "demo.csv|not a zsid tune: " \
     "picture.zsid|not a zsid tune: " \
     "nostream.zsid|not a zsid tune: the compressed stream is damaged" \
     "magic.zsid|not a zsid tune: the image does not begin with \"ZSID\"" \
     "cut.zsid|the compressed stream ends before the declared image size" \
-    "missing.zsid|cannot open: No such file or directory"; do
+    "missing.zsid|No such file or directory"; do
     file=${case%%|*} reason=${case#*|}
     expect 1 "info $file" "$zsid" info "$work/$file"
     err_has "$work/$file: $reason" "info $file"
@@ -170,7 +202,7 @@ done
 [[ $(grep -c '^frames: ' "$work/out") == 2 && $(grep -c '^frames: 1$' "$work/out") == 2 ]] ||
     fail "a title forged a line of info: $(grep '^frames' "$work/out")"
 expect 1 "a missing file named with controls" "$zsid" info "$work/"$'\e]0;x\a.zsid'
-err_has "zsid: $work/\x1b]0;x\x07.zsid: cannot open" "a missing file named with controls"
+err_has "zsid: $work/\x1b]0;x\x07.zsid: No such file" "a missing file named with controls"
 
 # Standard output that cannot be written: one line saying so, exit 1, for a full
 # device and for one closed before the start; a tune written to "-" tells its own
