@@ -9,8 +9,9 @@
 // An entry that is itself a list is read in its place, so lists of lists work; a
 // list that leads back to one it is read from (by file identity, whatever the
 // name) is passed over with one line, as is a list nested deeper than
-// PLAY_LIST_MAX_DEPTH, and at most PLAY_LIST_MAX_FILES files are taken in all, so
-// no list can make the run loop or grow without bound. The entries are not opened
+// PLAY_LIST_MAX_DEPTH, and at most PLAY_LIST_MAX_LISTS lists are read and
+// PLAY_LIST_MAX_FILES files taken in all, so no list can make the run loop or
+// grow without bound. The entries are not opened
 // here: a missing one fails at its turn, with its own line, and the run goes on.
 #pragma once
 
@@ -21,6 +22,7 @@
 
 constexpr size_t PLAY_LIST_MAX_BYTES = size_t(16) << 20; // a list of 100000 tunes is under 10 MiB
 constexpr int PLAY_LIST_MAX_DEPTH = 16;
+constexpr int PLAY_LIST_MAX_LISTS = 4096;
 constexpr size_t PLAY_LIST_MAX_FILES = size_t(1) << 20;
 
 // True when path is named as a playlist (.m3u, .m3u8).

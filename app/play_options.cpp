@@ -7,12 +7,14 @@
 #include <cstring>
 
 const char* const PLAY_USAGE =
-    "usage: tarnwell-play [-q] [LENGTH] [--start T] [--gain DB] [SID] FILE...\n"
-    "       tarnwell-play --render OUT.wav|- [LENGTH] [--start T] [--gain DB] [--force] [SID] FILE\n"
-    "       tarnwell-play --render -o DIR [LENGTH] [--start T] [--gain DB] [--force] [SID] FILE...\n"
-    "       tarnwell-play --info [--seconds T] [SID] FILE...\n"
+    "usage: tarnwell-play [-q | -v] [LENGTH] [--start T] [--gain DB] [LIST] [SID] FILE...\n"
+    "       tarnwell-play --render OUT.wav|- [-q | -v] [LENGTH] [--start T] [--gain DB] [--force] [SID] FILE\n"
+    "       tarnwell-play --render -o DIR [-q | -v] [LENGTH] [--start T] [--gain DB] [--force] [ORDER] [SID]\n"
+    "                     FILE...\n"
+    "       tarnwell-play --info [-v] [--seconds T] [ORDER] [SID] FILE...\n"
     "       tarnwell-play --version | --help\n"
     "LENGTH: [--frames N | --seconds T | --loops L | --loops inf] [--fade T]\n"
+    "LIST:   [--shuffle [--seed N]] [--repeat]   ORDER: [--shuffle [--seed N]]\n"
     "SID:    [--subtune K | --all-subtunes] [--songlengths FILE]\n";
 
 const char* const PLAY_HELP =
@@ -33,6 +35,10 @@ const char* const PLAY_HELP =
     "                    would leave 16 bits are held at the limit and counted (a\n"
     "                    line after the tune, or in the render's closing line)\n"
     "  -q, --quiet       print nothing but errors\n"
+    "  -v, --verbose     also print the versions of the program and of the libraries\n"
+    "                    it runs on, the sound driver once a device is open, the\n"
+    "                    Songlengths file each .sid tune takes its length from, and\n"
+    "                    the --shuffle seed\n"
     "Times T are seconds (90, 1.5), minutes and seconds (1:30) or hours, minutes\n"
     "and seconds (1:02:03). A value may also follow its option after \"=\"\n"
     "(--start=1:30); after -- every word is a FILE.\n"
@@ -49,6 +55,18 @@ const char* const PLAY_HELP =
     "  --all-subtunes    every song of each .sid tune in turn, from song 1\n"
     "  --songlengths FILE  take the lengths from this Songlengths database (.md5)\n"
     "A build without .sid import (the Windows one) refuses .sid files.\n"
+    "\n"
+    "A FILE named NAME.m3u or NAME.m3u8 is a playlist: one tune a line, relative\n"
+    "paths from the list's own folder; lines that begin with # and blank lines are\n"
+    "skipped, and a list may name lists (one that leads back to itself is passed\n"
+    "over). A list that cannot be read, and each entry that cannot be played, gets\n"
+    "a line, and the others play.\n"
+    "  --shuffle         play the files in a random order, each once\n"
+    "  --seed N          draw that order from N (0 to 18446744073709551615): the\n"
+    "                    same N gives the same order\n"
+    "  --repeat          play the whole list again after its end (shuffled anew\n"
+    "                    under --shuffle), until q or Ctrl+C; not with --render or\n"
+    "                    --info, which need an end\n"
     "\n"
     "A FILE of - is read from standard input (which then brings no keys); a pipe,\n"
     "a FIFO or a device is read like a file, up to the largest zsid tune.\n"
@@ -89,8 +107,8 @@ namespace {
 
 enum OptionId {
     OPT_RENDER, OPT_OUT_DIR, OPT_FRAMES, OPT_SECONDS, OPT_LOOPS, OPT_FADE, OPT_START,
-    OPT_GAIN, OPT_FORCE, OPT_QUIET, OPT_SUBTUNE, OPT_ALL_SUBTUNES, OPT_SONGLENGTHS, OPT_INFO,
-    OPT_VERSION, OPT_HELP,
+    OPT_GAIN, OPT_FORCE, OPT_QUIET, OPT_SUBTUNE, OPT_ALL_SUBTUNES, OPT_SONGLENGTHS, OPT_SHUFFLE, OPT_SEED,
+    OPT_REPEAT, OPT_VERBOSE, OPT_INFO, OPT_VERSION, OPT_HELP,
 };
 
 struct PlayOption {
@@ -109,6 +127,8 @@ constexpr PlayOption OPTIONS[] = {
     {"--force", nullptr, false, OPT_FORCE},    {"-q", "--quiet", false, OPT_QUIET},
     {"--subtune", nullptr, true, OPT_SUBTUNE}, {"--all-subtunes", nullptr, false, OPT_ALL_SUBTUNES},
     {"--songlengths", nullptr, true, OPT_SONGLENGTHS},
+    {"--shuffle", nullptr, false, OPT_SHUFFLE}, {"--seed", nullptr, true, OPT_SEED},
+    {"--repeat", nullptr, false, OPT_REPEAT},   {"-v", "--verbose", false, OPT_VERBOSE},
     {"--info", nullptr, false, OPT_INFO},      {"--version", "-V", false, OPT_VERSION},
     {"--help", "-h", false, OPT_HELP},
 };
@@ -142,6 +162,22 @@ bool count_parse(const char* text, int64_t minimum, int64_t* count)
     return true;
 }
 
+// A seed: a whole number of decimal digits from 0 to UINT64_MAX.
+bool seed_parse(const char* text, uint64_t* seed)
+{
+    if (!*text)
+        return false;
+    for (const char* c = text; *c; ++c)
+        if (*c < '0' || *c > '9')
+            return false;
+    errno = 0;
+    const unsigned long long value = std::strtoull(text, nullptr, 10);
+    if (errno == ERANGE)
+        return false;
+    *seed = uint64_t(value);
+    return true;
+}
+
 // A signed decimal number of decibels within the gain's range.
 bool gain_parse(const char* text, double* gain_db)
 {
@@ -162,7 +198,9 @@ bool option_take(const PlayOption& option, const char* value, PlayOptions* optio
                  std::string* error)
 {
     const std::string name = option.name;
-    if (seen[option.id] && option.id != OPT_QUIET && option.id != OPT_FORCE && option.id != OPT_ALL_SUBTUNES) {
+    const bool repeatable = option.id == OPT_QUIET || option.id == OPT_FORCE || option.id == OPT_ALL_SUBTUNES ||
+                            option.id == OPT_SHUFFLE || option.id == OPT_REPEAT || option.id == OPT_VERBOSE;
+    if (seen[option.id] && !repeatable) {
         *error = name + " given twice";
         return false;
     }
@@ -239,6 +277,22 @@ bool option_take(const PlayOption& option, const char* value, PlayOptions* optio
             return false;
         }
         options->songlengths = value;
+        return true;
+    case OPT_SHUFFLE:
+        options->shuffle = true;
+        return true;
+    case OPT_SEED:
+        if (seed_parse(value, &options->seed)) {
+            options->seed_given = true;
+            return true;
+        }
+        *error = "--seed needs a whole number from 0 to 18446744073709551615, not " + quoted(value);
+        return false;
+    case OPT_REPEAT:
+        options->repeat = true;
+        return true;
+    case OPT_VERBOSE:
+        options->verbose = true;
         return true;
     case OPT_INFO:
         options->mode = PLAY_MODE_INFO;
@@ -318,6 +372,18 @@ bool play_options_parse(int argc, char** argv, PlayOptions* options, std::string
         *error = "--fade needs an end, and --loops inf has none";
         return false;
     }
+    if (options->quiet && options->verbose) {
+        *error = "-q and -v cannot be used together";
+        return false;
+    }
+    if (options->seed_given && !options->shuffle) {
+        *error = "--seed goes with --shuffle";
+        return false;
+    }
+    if (options->repeat && options->mode == PLAY_MODE_INFO) {
+        *error = "--repeat and --info cannot be used together";
+        return false;
+    }
     if (options->subtune && options->all_subtunes) {
         *error = "--subtune and --all-subtunes cannot be used together";
         return false;
@@ -338,6 +404,10 @@ bool play_options_parse(int argc, char** argv, PlayOptions* options, std::string
         }
         if (length.loops == PLAY_LOOPS_FOREVER) {
             *error = "--loops inf cannot be rendered";
+            return false;
+        }
+        if (options->repeat) {
+            *error = "--repeat has no end and cannot be rendered";
             return false;
         }
         if (options->all_subtunes && options->out_dir.empty()) {

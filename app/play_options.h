@@ -5,6 +5,7 @@
 #include "app/play_length.h"
 #include "app/terminal_sid.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,14 @@ struct PlayOptions {
     unsigned subtune = 0;   // --subtune K: the song of a .sid tune to begin with; 0: its start song
     bool all_subtunes = false; // --all-subtunes: every song of a .sid tune, from song 1
     std::string songlengths;   // --songlengths FILE: lengths to record .sid tunes for
+    bool shuffle = false;      // --shuffle: the files in a random order
+    bool seed_given = false;   // --seed N: that order drawn from N
+    uint64_t seed = 0;
+    // The shuffle's state once the program has drawn the first order from the
+    // seed: --repeat draws each new round's order from it.
+    uint64_t shuffle_state = 0;
+    bool repeat = false;       // --repeat: the whole list again after its end, until q
+    bool verbose = false;      // -v: the versions, the sound driver, the files used
     // The database of songlengths, opened by the program before the first tune.
     TerminalSidLengths* sid_lengths = nullptr;
 };

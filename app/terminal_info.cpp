@@ -16,7 +16,10 @@ int terminal_info_main(const PlayOptions& options)
         const std::string& path = options.files[i];
         TerminalTune tune;
         std::string why;
-        if (!terminal_tune_open_song(&tune, path.c_str(), play_options_sid_request(options, song), &why)) {
+        const bool opened = terminal_tune_open_song(&tune, path.c_str(), play_options_sid_request(options, song), &why);
+        if (!tune.lengths_warning.empty())
+            std::fprintf(stderr, "tarnwell-play: warning: %s\n", tune_text_to_terminal(tune.lengths_warning).c_str());
+        if (!opened) {
             std::fprintf(stderr, "tarnwell-play: %s: %s\n", tune_text_to_terminal(path).c_str(),
                          tune_text_to_terminal(why).c_str());
             status = 1;
@@ -40,6 +43,8 @@ int terminal_info_main(const PlayOptions& options)
         std::printf("File:       %s\n", tune_text_to_terminal(path).c_str());
         if (tune.song)
             std::printf("Song:       %u of %u\n", tune.song, tune.songs);
+        if (tune.song)
+            std::printf("Lengths:    %s\n", tune_text_to_terminal(tune.length_source).c_str());
         if (!tune.lost.empty())
             std::printf("Not kept:   %s\n", tune.lost.c_str());
         std::printf("Title:      %s\n"

@@ -19,6 +19,7 @@
 // Every byte read is a key: those read after an n or a p are the next turn's.
 #include "app/terminal_player.h"
 
+#include "app/play_list.h"
 #include "app/terminal_keys.h"
 #include "app/terminal_playback.h"
 #include "app/terminal_playlist.h"
@@ -72,6 +73,7 @@ struct Session {
     TerminalKeyDecoder decoder;
     TerminalStatus status;
     TerminalPlayback playback;
+    bool driver_shown = false; // -v: the sound driver's line is printed
     int quit_signal = 0;      // the signal that ended the session, if one did
     bool next_key = false;    // the tune's turn ended with n
     // The bytes read after the key that ended a turn (n, p): the next turn's keys.
@@ -354,6 +356,8 @@ TuneEnd tune_play(Session* session, const char* path, unsigned song, unsigned* p
     // while playing, before anything is opened or printed.
     request.stop = [session] { return terminal_wait(-1, 0) > 0 && signals_take(session); };
     const bool opened = terminal_tune_open_song(&tune, path, request, &why, &stops);
+    if (!tune.lengths_warning.empty())
+        std::fprintf(stderr, "%s: warning: %s\n", PROGRAM, tune_text_to_terminal(tune.lengths_warning).c_str());
     *songs = tune.songs;
     *played = opened ? tune.song : song == TERMINAL_SID_LAST_SONG ? tune.songs : song;
     if (!opened && session->quit_signal)
@@ -370,11 +374,18 @@ TuneEnd tune_play(Session* session, const char* path, unsigned song, unsigned* p
         return TUNE_FAILED;
     }
     const std::string lost = tune.lost;
+    const std::string length_source = tune.length_source;
     TerminalPlayback& playback = session->playback;
     const TerminalPlaybackResult result = terminal_playback_start(&playback, &tune, options.length);
     if (result == TERMINAL_PLAYBACK_NO_DEVICE) {
         no_sound_report();
         return TUNE_NO_SOUND;
+    }
+    if (options.verbose && !session->driver_shown && result == TERMINAL_PLAYBACK_OK) {
+        // Known only once a device is open: the first tune's.
+        const char* driver = sound_api_driver_text();
+        std::printf("Sound driver: %s\n", *driver ? driver : sound_api_library_text());
+        session->driver_shown = true;
     }
     if (result != TERMINAL_PLAYBACK_OK) {
         std::fprintf(stderr, "%s: %s: %s\n", PROGRAM, name.c_str(),
@@ -388,6 +399,8 @@ TuneEnd tune_play(Session* session, const char* path, unsigned song, unsigned* p
         strings_print(playback.tune.engine);
         if (*played)
             std::printf("Song:      %u of %u\n", *played, *songs);
+        if (*played && options.verbose)
+            std::printf("Lengths:   %s\n", tune_text_to_terminal(length_source).c_str());
         if (!lost.empty())
             std::fprintf(stderr, "%s: warning: %s: zsid cannot carry %s\n", PROGRAM, name.c_str(), lost.c_str());
         std::printf("Playing %s (%s)\n", name.c_str(), session->keys_on ? "h lists the keys" : "Ctrl+C stops");
@@ -422,18 +435,21 @@ int terminal_player_main(const PlayOptions& options)
     bool tune_on_stdin = false;
     for (const std::string& file : options.files)
         tune_on_stdin = tune_on_stdin || file == "-";
+    // The files in the order of this round (--repeat plays round after round).
+    std::vector<std::string> files = options.files;
+    uint64_t shuffle_state = options.shuffle_state;
     session.keys_wanted = !tune_on_stdin && terminal_keys_available(STDIN_FILENO);
     keys_start(&session);
     tables_init();
 
     int status = TERMINAL_PLAYER_OK;
-    Playlist playlist = playlist_begin(int(options.files.size()), play_options_first_song(options),
-                                       options.all_subtunes);
+    Playlist playlist = playlist_begin(int(files.size()), play_options_first_song(options), options.all_subtunes);
+    bool round_played = false; // a tune of this round has played: another round may follow
     for (bool more = playlist.files > 0; more;) {
         unsigned played = 0;
         unsigned songs = 0;
-        const TuneEnd end =
-            tune_play(&session, options.files[size_t(playlist.file)].c_str(), playlist.song, &played, &songs);
+        const TuneEnd end = tune_play(&session, files[size_t(playlist.file)].c_str(), playlist.song, &played, &songs);
+        round_played = round_played || end != TUNE_FAILED;
         if (end == TUNE_BROKEN || end == TUNE_FAILED)
             status = TERMINAL_PLAYER_FAILED;
         if (end == TUNE_BROKEN)
@@ -449,6 +465,15 @@ int terminal_player_main(const PlayOptions& options)
                                      : session.next_key     ? PLAYLIST_TURN_NEXT
                                                             : PLAYLIST_TURN_PLAYED;
         more = playlist_advance(&playlist, turn, played, songs);
+        // --repeat: on from the end into the list again, in a new order under
+        // --shuffle; a round in which nothing could play ends it.
+        if (!more && options.repeat && round_played && playlist.file >= playlist.files) {
+            if (options.shuffle)
+                play_files_shuffle(&files, &shuffle_state);
+            playlist = playlist_begin(int(files.size()), play_options_first_song(options), options.all_subtunes);
+            round_played = false;
+            more = true;
+        }
     }
     terminal_playback_drain(&session.playback);
     terminal_playback_close(&session.playback);

@@ -27,7 +27,8 @@ constexpr unsigned TERMINAL_SID_LAST_SONG = 0xFFFFFFFF; // a song number: the tu
 struct TerminalSidRequest {
     unsigned song = 0;                     // 1-based; 0: the tune's start song; or TERMINAL_SID_LAST_SONG
     double seconds = 0;                    // length to record; 0: the database's entry, else 3 minutes
-    TerminalSidLengths* lengths = nullptr; // a Songlengths database, or none
+    TerminalSidLengths* lengths = nullptr; // the Songlengths databases, or none
+    std::string path;                      // the tune's file, for the database above it
     // Called with the song and the seconds to record just before the import runs
     // (it takes a few seconds for a few minutes of tune); may be empty.
     std::function<void(unsigned song, double seconds)> importing;
@@ -41,12 +42,26 @@ struct TerminalSidTune {
     unsigned song = 0;  // the song imported, 1-based
     unsigned songs = 0; // songs in the tune; also set when the header was read but the song refused
     std::string lost;   // what zsid cannot carry, comma-separated; empty: nothing
+    std::string lengths_path;  // the Songlengths database the length was looked up in; empty: none
+    std::string length_source; // where the length recorded came from, for --info and -v: "--seconds",
+                               // "PATH", "PATH has no entry: 3 minutes", "no Songlengths file: 3 minutes"
+    std::string lengths_warning; // a database found above the tune that cannot be read, and why; set
+                                 // the first time only, for one line
 };
 
-// Opens a Songlengths database; nullptr with the reason in *why.
+// Opens a Songlengths database (--songlengths), the one every tune takes its
+// length from; nullptr with the reason in *why.
 TerminalSidLengths* terminal_sid_lengths_open(const char* path, std::string* why);
+// The databases of tunes in collections, for a run without --songlengths: each
+// tune's from above it (import/songlengths_search.h), each file opened once at
+// the first tune that needs it. nullptr in a build without the import.
+TerminalSidLengths* terminal_sid_lengths_search();
 // Closes it; does nothing on nullptr.
 void terminal_sid_lengths_close(TerminalSidLengths* lengths);
+
+// The emulation library's name and version ("libsidplayfp 2.4.2"); "" in a build
+// without the import.
+std::string terminal_sid_library_text();
 
 // The songs of the .sid file in bytes, from its header alone; false when the header
 // is refused (always in a build without the import).

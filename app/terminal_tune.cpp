@@ -75,8 +75,11 @@ bool terminal_tune_open_song(TerminalTune* tune, const char* path, const Termina
     if (!file_read(path, stops, &raw, &raw_size, why))
         return false;
     TerminalSidTune sid;
-    if (info_sid_magic(raw, raw_size) && !sid_replace(&raw, &raw_size, request, &sid, why)) {
+    TerminalSidRequest sid_request = request;
+    sid_request.path = path;
+    if (info_sid_magic(raw, raw_size) && !sid_replace(&raw, &raw_size, sid_request, &sid, why)) {
         tune->songs = sid.songs;
+        tune->lengths_warning = sid.lengths_warning;
         return false;
     }
     SidEngine* engine = engine_alloc();
@@ -106,6 +109,8 @@ bool terminal_tune_open_song(TerminalTune* tune, const char* path, const Termina
     tune->song = sid.song;
     tune->songs = sid.songs;
     tune->lost = sid.lost;
+    tune->length_source = sid.length_source;
+    tune->lengths_warning = sid.lengths_warning;
     return true;
 }
 

@@ -41,13 +41,16 @@ struct TerminalTune {
     unsigned song = 0;           // a .sid tune: the song imported (1-based); 0 for a zsid file
     unsigned songs = 0;          // a .sid tune: its songs, also after a refused song; 0 for a zsid file
     std::string lost;            // a .sid tune: what zsid could not carry; empty: nothing
+    std::string length_source;   // a .sid tune: where its recorded length came from (terminal_sid.h)
+    std::string lengths_warning; // a .sid tune: a Songlengths file found that cannot be read, and why
 };
 
 // Reads and loads path into tune (closing what it held). False with the reason
 // in *why and nothing held.
 bool terminal_tune_open(TerminalTune* tune, const char* path, std::string* why);
 // The same, with the song and the length for a .sid tune (a zsid file ignores them).
-// On a refusal tune->songs still holds the songs of a .sid whose header was read.
+// On a refusal tune->songs still holds the songs of a .sid whose header was read,
+// and tune->lengths_warning its database's problem. request.path is set to path.
 // stops, for a program that receives the console's stop requests, is passed on to
 // file_read_bounded: a read given up by it is refused too.
 bool terminal_tune_open_song(TerminalTune* tune, const char* path, const TerminalSidRequest& request,

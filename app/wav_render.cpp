@@ -186,7 +186,14 @@ bool render_one(const PlayOptions& options, const std::string& tune_path, unsign
     }
     TerminalTune tune;
     std::string why;
-    if (!terminal_tune_open_song(&tune, tune_path.c_str(), play_options_sid_request(options, song), &why)) {
+    const bool to_stdout_wav = options.render_out == "-";
+    const bool opened = terminal_tune_open_song(&tune, tune_path.c_str(), play_options_sid_request(options, song), &why);
+    if (!tune.lengths_warning.empty())
+        std::fprintf(stderr, "%s: warning: %s\n", PROGRAM, tune_text_to_terminal(tune.lengths_warning).c_str());
+    if (opened && tune.song && options.verbose)
+        std::fprintf(to_stdout_wav ? stderr : stdout, "%s: lengths: %s\n", name.c_str(),
+                     tune_text_to_terminal(tune.length_source).c_str());
+    if (!opened) {
         *tune_songs = tune.songs;
         std::fprintf(stderr, "%s: %s: %s\n", PROGRAM, name.c_str(), tune_text_to_terminal(why).c_str());
         return false;

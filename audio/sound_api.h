@@ -79,6 +79,13 @@ struct SoundBuffer; // the looping buffer
 void sound_api_use_system();
 void sound_api_use_test_buffer();
 
+// The platform's own output for a banner: its library and the version linked
+// ("SDL 2.26.5"; "DirectSound" on Windows), and the driver that library uses for
+// the device open now ("pulseaudio", "alsa"; "" when none is open, and on Windows,
+// where DirectSound is the driver). Main thread.
+const char* sound_api_library_text();
+const char* sound_api_driver_text();
+
 // Why the last sound_device_create failed, for terminal tools ("" when unknown).
 const char* sound_api_error_text();
 

@@ -4,6 +4,7 @@
 #include "import/sid_header.h"
 
 #include <sidplayfp/SidConfig.h>
+#include <sidplayfp/SidInfo.h>
 #include <sidplayfp/SidTune.h>
 #include <sidplayfp/SidTuneInfo.h>
 #include <sidplayfp/builders/resid.h>
@@ -304,4 +305,11 @@ void sid_emulation_prepare()
         return;
     }
     tables_built_signal.wait(hold, [] { return tables_state == TABLES_BUILT; });
+}
+
+std::string sid_emulation_library_text()
+{
+    sidplayfp machine;
+    const SidInfo& info = machine.info();
+    return std::string(info.name()) + " " + info.version();
 }

@@ -64,3 +64,6 @@ bool sid_emulation_run(const SidEmulationInput& input, SidEmulation* run);
 // 0.3 s of CPU). A run with a stop to ask builds them on a thread of its own
 // instead, asking the stop meanwhile, unless this was called first.
 void sid_emulation_prepare();
+
+// The emulation library's name and version as linked ("libsidplayfp 2.4.2").
+std::string sid_emulation_library_text();

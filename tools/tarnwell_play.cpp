@@ -1,13 +1,17 @@
 // tarnwell-play: the terminal player and WAV renderer. A dispatcher only: the
 // command line is parsed once (app/play_options), then --render goes to
 // app/wav_render, --info to app/terminal_info, and playing to app/terminal_player,
-// with the Songlengths database for .sid tunes opened once before any of them.
+// with the playlists among the FILEs read (app/play_list), their order drawn
+// under --shuffle, and the Songlengths database for .sid tunes opened once before
+// any of them.
 // Whatever was printed on standard output and lost is reported at the end.
+#include "app/play_list.h"
 #include "app/play_options.h"
 #include "app/terminal_info.h"
 #include "app/terminal_player.h"
 #include "app/terminal_sid.h"
 #include "app/wav_render.h"
+#include "audio/sound_api.h"
 #include "platform/standard_output.h"
 #include "platform/version.h"
 #include "tune/tune_text.h"
@@ -15,9 +19,30 @@
 #include <cstdio>
 #include <exception>
 #include <new>
+#include <random>
 #include <string>
+#include <vector>
+#include <zlib.h>
 
 namespace {
+
+// A seed for --shuffle without --seed: from the system's random source.
+uint64_t seed_draw()
+{
+    std::random_device source;
+    return (uint64_t(source()) << 32) ^ source();
+}
+
+// -v: the program and what it runs on, in one line.
+void banner_print(FILE* out)
+{
+    std::string libraries = sound_api_library_text();
+    libraries += std::string(", zlib ") + zlibVersion();
+    const std::string sid = terminal_sid_library_text();
+    if (!sid.empty())
+        libraries += ", " + sid;
+    std::fprintf(out, "tarnwell-play %s (%s)\n", TARNWELL_VERSION_TEXT, libraries.c_str());
+}
 
 int play_main(int argc, char** argv)
 {
@@ -39,8 +64,38 @@ int play_main(int argc, char** argv)
     default:
         break;
     }
+    // The playlists among the FILEs, read in their place before anything plays.
+    std::vector<std::string> problems;
+    std::vector<std::string> files;
+    const bool lists_read = play_list_expand(options.files, &files, &problems);
+    for (const std::string& problem : problems)
+        std::fprintf(stderr, "tarnwell-play: %s\n", tune_text_to_terminal(problem).c_str());
+    if (files.empty())
+        return TERMINAL_PLAYER_FAILED;
+    options.files = files;
+    if (options.mode == PLAY_MODE_RENDER && options.out_dir.empty() && options.files.size() > 1) {
+        std::fputs("tarnwell-play: --render OUT.wav takes one FILE, and the playlist names several; use -o DIR\n"
+                   "Try 'tarnwell-play --help'.\n",
+                   stderr);
+        return TERMINAL_PLAYER_BAD_USAGE;
+    }
+    if (options.shuffle) {
+        if (!options.seed_given)
+            options.seed = seed_draw();
+        options.shuffle_state = options.seed;
+        play_files_shuffle(&options.files, &options.shuffle_state);
+    }
+    // With --render - the WAV is standard output: what -v says goes to stderr.
+    FILE* verbose = options.mode == PLAY_MODE_RENDER && options.render_out == "-" ? stderr : stdout;
+    if (options.verbose) {
+        banner_print(verbose);
+        if (options.shuffle)
+            std::fprintf(verbose, "Shuffle seed: %llu\n", static_cast<unsigned long long>(options.seed));
+        std::fflush(verbose);
+    }
     // The Songlengths database, read once before any tune, so that a damaged one
-    // stops the program before a sound device is opened or a file written.
+    // stops the program before a sound device is opened or a file written; without
+    // one, each .sid tune's from above it, where collections keep it.
     if (!options.songlengths.empty()) {
         options.sid_lengths = terminal_sid_lengths_open(options.songlengths.c_str(), &error);
         if (!options.sid_lengths) {
@@ -48,6 +103,8 @@ int play_main(int argc, char** argv)
                          tune_text_to_terminal(error).c_str());
             return TERMINAL_PLAYER_FAILED;
         }
+    } else {
+        options.sid_lengths = terminal_sid_lengths_search();
     }
     int status = 0;
     if (options.mode == PLAY_MODE_INFO)
@@ -57,7 +114,7 @@ int play_main(int argc, char** argv)
     else
         status = terminal_player_main(options);
     terminal_sid_lengths_close(options.sid_lengths);
-    return status;
+    return status == 0 && !lists_read ? TERMINAL_PLAYER_FAILED : status;
 }
 
 } // namespace

@@ -18,10 +18,12 @@
 #include "import/sid_header.h"
 #include "import/sid_import.h"
 #include "import/songlengths.h"
+#include "import/songlengths_search.h"
 #include "platform/file_output.h"
 #include "platform/file_read.h"
 #include "platform/file_target.h"
 #include "platform/files.h"
+#include "platform/version.h"
 #include "tune/info_text.h"
 #include "tune/tune_text.h"
 #include "tune/zsid.h"
@@ -36,12 +38,14 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <string>
 #include <thread>
 #include <vector>
+#include <zlib.h>
 
 namespace {
 
@@ -53,7 +57,7 @@ constexpr double MAX_SECONDS = 3600;
 constexpr const char* USAGE =
     "usage: zsid import IN.sid... [-o OUT.zsid | -d DIR]\n"
     "                   [--subtune K | --all-subtunes] [--seconds S]\n"
-    "                   [--songlengths FILE] [--force] [-j N]\n"
+    "                   [--songlengths FILE] [--force] [-j N] [-v]\n"
     "Runs each .sid tune (PSID or RSID) on an emulated computer and writes its sound\n"
     "chip's registers, frame by frame, as a zsid tune: NAME.zsid beside NAME.sid, or\n"
     "in DIR with -d, or OUT.zsid with -o (one input, one song).\n"
@@ -61,10 +65,14 @@ constexpr const char* USAGE =
     "                    several songs then gives NAME-K.zsid\n"
     "  --all-subtunes    convert every song, each to NAME-K.zsid\n"
     "  --seconds S       record S seconds, above 0 and at most 3600 (default: the\n"
-    "                    song's entry in the --songlengths database, else 3 minutes)\n"
-    "  --songlengths FILE  a Songlengths database (.md5); a damaged one stops the run\n"
+    "                    song's entry in the Songlengths database, else 3 minutes)\n"
+    "  --songlengths FILE  a Songlengths database (.md5); a damaged one stops the run.\n"
+    "                    Without it, each tune's is DOCUMENTS/Songlengths.md5 in its\n"
+    "                    folder or the nearest one above it, as collections keep it\n"
     "  --force           replace output files that exist (else they are kept)\n"
     "  -j N              tunes converted at once, 1 to 256 (default: the cores)\n"
+    "  -v, --verbose     print the versions of the program and the libraries it runs\n"
+    "                    on, and the Songlengths file each tune takes its length from\n"
     "  --help, -h        show this text\n"
     "A value may follow its option after \"=\" (--seconds=90); after -- every word\n"
     "is an input.\n"
@@ -97,6 +105,7 @@ struct Options {
     std::string songlengths;
     bool force = false;
     unsigned jobs = 0;
+    bool verbose = false;
 };
 
 bool number_parse(const char* text, double* value)
@@ -137,7 +146,8 @@ bool options_parse(int argc, char** argv, Options* o, int* status)
             }
             return argv[++i];
         };
-        const bool flag = arg == "--all-subtunes" || arg == "--force" || arg == "--help" || arg == "-h";
+        const bool flag = arg == "--all-subtunes" || arg == "--force" || arg == "--help" || arg == "-h" ||
+                          arg == "-v" || arg == "--verbose";
         if (has_inline && flag)
             return *status = usage_error(arg + " takes no value"), false;
         double number = 0;
@@ -171,6 +181,8 @@ bool options_parse(int argc, char** argv, Options* o, int* status)
             o->songlengths = v;
         } else if (arg == "--force") {
             o->force = true;
+        } else if (arg == "-v" || arg == "--verbose") {
+            o->verbose = true;
         } else if (arg == "-j") {
             const char* v = value("a number");
             if (!v)
@@ -409,6 +421,37 @@ void job_try(Job* job, const std::vector<std::vector<uint8_t>>& inputs, bool for
     report->refused += 1;
 }
 
+// The Songlengths databases found above the inputs, each opened once.
+struct FoundLengths {
+    std::map<std::string, Songlengths*> databases; // by path; null: it cannot be read
+    FoundLengths() = default;
+    FoundLengths(const FoundLengths&) = delete;
+    FoundLengths& operator=(const FoundLengths&) = delete;
+    ~FoundLengths()
+    {
+        for (const auto& [path, database] : databases)
+            songlengths_close(database);
+    }
+};
+
+// The database above the input at path, or null (a found one that cannot be read
+// gets one warning line, the first time); *lengths_path names it.
+Songlengths* found_lengths_for(FoundLengths* found, const std::string& path, std::string* lengths_path,
+                               Report* report)
+{
+    if (!songlengths_search(path, lengths_path))
+        return nullptr;
+    const auto known = found->databases.find(*lengths_path);
+    if (known != found->databases.end())
+        return known->second;
+    std::string why;
+    Songlengths* database = songlengths_open(lengths_path->c_str(), &why);
+    if (!database)
+        report_line(report, stderr, "zsid import: warning: " + shown(*lengths_path) + ": " + shown(why));
+    found->databases[*lengths_path] = database;
+    return database;
+}
+
 } // namespace
 
 int zsid_import_main(int argc, char** argv)
@@ -417,6 +460,9 @@ int zsid_import_main(int argc, char** argv)
     int status = 0;
     if (!options_parse(argc, argv, &o, &status))
         return status;
+    if (o.verbose)
+        std::printf("zsid import %s (zlib %s, %s)\n", TARNWELL_VERSION, zlibVersion(),
+                    sid_emulation_library_text().c_str());
     Songlengths* db = nullptr;
     if (!o.songlengths.empty()) {
         std::string why;
@@ -426,6 +472,8 @@ int zsid_import_main(int argc, char** argv)
             return EXIT_REFUSED;
         }
     }
+    // Without --songlengths (and --seconds), each tune's database from above it.
+    FoundLengths found;
     Report report;
     report.terminal = file_is_terminal(stderr);
     std::vector<std::vector<uint8_t>> inputs(o.inputs.size());
@@ -459,6 +507,13 @@ int zsid_import_main(int argc, char** argv)
             return usage_error("-o names one output, and " + name + " has " + std::to_string(songs) +
                                " songs: give --subtune K or use -d");
         }
+        std::string lengths_path = o.songlengths;
+        Songlengths* lengths = db;
+        if (!db && o.seconds <= 0)
+            lengths = found_lengths_for(&found, name == "-" ? "./-" : name, &lengths_path, &report);
+        if (o.verbose && o.seconds <= 0)
+            report_line(&report, stdout,
+                        shown(name) + ": " + (lengths ? "lengths from " + shown(lengths_path) : "no Songlengths file"));
         for (unsigned song : wanted) {
             auto job = std::make_unique<Job>();
             job->input = i;
@@ -473,8 +528,9 @@ int zsid_import_main(int argc, char** argv)
             const bool numbered = songs > 1 && (o.all_subtunes || o.subtune != 0);
             job->out = !o.out.empty() ? o.out : stem + (numbered ? "-" + std::to_string(song) : "") + ".zsid";
             job->seconds = o.seconds;
-            if (job->seconds <= 0 && db) {
-                job->seconds = std::min(MAX_SECONDS, songlengths_seconds(db, inputs[i].data(), inputs[i].size(), song));
+            if (job->seconds <= 0 && lengths) {
+                job->seconds =
+                    std::min(MAX_SECONDS, songlengths_seconds(lengths, inputs[i].data(), inputs[i].size(), song));
                 job->seconds_from_database = job->seconds > 0;
             }
             if (job->seconds <= 0)

@@ -1,14 +1,20 @@
 // .sid tunes in the terminal tools, through the importer (terminal_sid.h).
 #include "app/terminal_sid.h"
 
+#include "import/sid_emulation.h"
 #include "import/sid_import.h"
 #include "import/songlengths.h"
+#include "import/songlengths_search.h"
 #include "tune/zsid_writer.h"
 
 #include <algorithm>
+#include <map>
 
 struct TerminalSidLengths {
-    Songlengths* database = nullptr;
+    Songlengths* database = nullptr; // --songlengths
+    std::string path;
+    bool search = false;             // else each tune's database from above it:
+    std::map<std::string, Songlengths*> found; // by path, opened once; null: it cannot be read
 };
 
 TerminalSidLengths* terminal_sid_lengths_open(const char* path, std::string* why)
@@ -16,7 +22,12 @@ TerminalSidLengths* terminal_sid_lengths_open(const char* path, std::string* why
     Songlengths* database = songlengths_open(path, why);
     if (!database)
         return nullptr;
-    return new TerminalSidLengths{database};
+    return new TerminalSidLengths{database, path, false, {}};
+}
+
+TerminalSidLengths* terminal_sid_lengths_search()
+{
+    return new TerminalSidLengths{nullptr, "", true, {}};
 }
 
 void terminal_sid_lengths_close(TerminalSidLengths* lengths)
@@ -24,8 +35,42 @@ void terminal_sid_lengths_close(TerminalSidLengths* lengths)
     if (!lengths)
         return;
     songlengths_close(lengths->database);
+    for (const auto& [path, database] : lengths->found)
+        songlengths_close(database);
     delete lengths;
 }
+
+std::string terminal_sid_library_text()
+{
+    return sid_emulation_library_text();
+}
+
+namespace {
+
+// The database for the tune at path: the one given, or the one above the tune,
+// opened at its first use; null when there is none or it cannot be read (the
+// first time, *warning says why). *database_path names what was found.
+Songlengths* lengths_for(TerminalSidLengths* lengths, const std::string& path, std::string* database_path,
+                         std::string* warning)
+{
+    if (!lengths->search) {
+        *database_path = lengths->path;
+        return lengths->database;
+    }
+    if (!songlengths_search(path, database_path))
+        return nullptr;
+    const auto known = lengths->found.find(*database_path);
+    if (known != lengths->found.end())
+        return known->second;
+    std::string why;
+    Songlengths* database = songlengths_open(database_path->c_str(), &why);
+    if (!database)
+        *warning = *database_path + ": " + why;
+    lengths->found[*database_path] = database;
+    return database;
+}
+
+} // namespace
 
 bool terminal_sid_songs(const uint8_t* bytes, size_t size, unsigned* songs)
 {
@@ -46,8 +91,20 @@ bool terminal_sid_import(const uint8_t* bytes, size_t size, const TerminalSidReq
     // The length as zsid import takes it: asked for, else the database's entry,
     // else 3 minutes; never above an hour.
     options.seconds = request.seconds;
-    if (options.seconds <= 0 && request.lengths && options.song <= tune->songs)
-        options.seconds = songlengths_seconds(request.lengths->database, bytes, size, options.song);
+    tune->length_source = "--seconds";
+    if (options.seconds <= 0 && options.song <= tune->songs) {
+        std::string database_path;
+        Songlengths* database =
+            request.lengths ? lengths_for(request.lengths, request.path, &database_path, &tune->lengths_warning)
+                            : nullptr;
+        if (database) {
+            tune->lengths_path = database_path;
+            options.seconds = songlengths_seconds(database, bytes, size, options.song);
+        }
+        tune->length_source = !database                ? "no Songlengths file: 3 minutes"
+                              : options.seconds <= 0 ? database_path + " has no entry: 3 minutes"
+                                                     : database_path;
+    }
     if (options.seconds <= 0)
         options.seconds = TERMINAL_SID_DEFAULT_SECONDS;
     options.seconds = std::min(options.seconds, TERMINAL_SID_MAX_SECONDS);

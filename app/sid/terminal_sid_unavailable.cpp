@@ -17,7 +17,17 @@ TerminalSidLengths* terminal_sid_lengths_open(const char*, std::string* why)
     return nullptr;
 }
 
+TerminalSidLengths* terminal_sid_lengths_search()
+{
+    return nullptr;
+}
+
 void terminal_sid_lengths_close(TerminalSidLengths*) {}
+
+std::string terminal_sid_library_text()
+{
+    return "";
+}
 
 bool terminal_sid_songs(const uint8_t*, size_t, unsigned*)
 {

@@ -214,3 +214,13 @@ const SoundNative dsound_native = {
 const SoundImpl sound_system_impl = {
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &dsound_native,
 };
+
+const char* sound_api_library_text()
+{
+    return "DirectSound";
+}
+
+const char* sound_api_driver_text()
+{
+    return "";
+}

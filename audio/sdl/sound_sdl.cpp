@@ -13,6 +13,7 @@
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -91,3 +92,18 @@ const SoundImpl sound_system_impl = {
     sound_sdl_device_open, sound_sdl_device_close, sound_sdl_buffer_attach,
     sound_sdl_buffer_detach, nullptr, nullptr, sound_sdl_output_lost, nullptr,
 };
+
+const char* sound_api_library_text()
+{
+    static char text[32];
+    SDL_version linked;
+    SDL_GetVersion(&linked);
+    std::snprintf(text, sizeof text, "SDL %d.%d.%d", linked.major, linked.minor, linked.patch);
+    return text;
+}
+
+const char* sound_api_driver_text()
+{
+    const char* driver = SDL_GetCurrentAudioDriver();
+    return driver ? driver : "";
+}
