@@ -277,12 +277,17 @@ TuneEnd tune_run(Session* session)
             if (regained != TUNE_NEXT)
                 return regained;
         }
-        if (terminal_playback_ended(&playback))
-            return TUNE_NEXT;
-        // The width read on every pass: a Windows console tells of no new size.
-        terminal_status_resize(&session->status);
-        terminal_status_show(&session->status, status_text(session));
-        const bool building = terminal_playback_build(&playback, BUILD_SLICE_FRAMES);
+        // A tune that has ended still hears, once, the keys and signals that came
+        // (a wait of 0 below): a list of tunes too short for any other wait, over
+        // and over under --repeat, still stops on q or Ctrl+C.
+        const bool ended = terminal_playback_ended(&playback);
+        bool building = false;
+        if (!ended) {
+            // The width read on every pass: a Windows console tells of no new size.
+            terminal_status_resize(&session->status);
+            terminal_status_show(&session->status, status_text(session));
+            building = terminal_playback_build(&playback, BUILD_SLICE_FRAMES);
+        }
 
         // Paused, only a key or a signal changes anything, but the device may go.
         int64_t wait = POLL_MS;
@@ -301,7 +306,7 @@ TuneEnd tune_run(Session* session)
         }
         int timeout = int(wait);
         // Keys left from the turn before are acted on before any wait.
-        if (session->keys_on && session->keys_waiting_count > 0)
+        if (ended || (session->keys_on && session->keys_waiting_count > 0))
             timeout = 0;
         const int ready = terminal_wait(session->keys_on ? STDIN_FILENO : -1, timeout);
         if (ready == TERMINAL_WAIT_ERROR) {
@@ -317,6 +322,8 @@ TuneEnd tune_run(Session* session)
             if (end >= 0)
                 return TuneEnd(end);
         }
+        if (ended)
+            return TUNE_NEXT;
     }
 }
 

@@ -56,7 +56,7 @@ set +m
 # A tune that does not load: one line, the file and the reason.
 printf 'not a tune at all' >garbage.zsid
 expect 1 "garbage tune" env SDL_AUDIODRIVER=dummy "$play" garbage.zsid
-[[ $(cat err) == "tarnwell-play: garbage.zsid: not a zsid tune" ]] || fail "garbage tune: $(cat err)"
+[[ $(cat err) == "tarnwell-play: garbage.zsid: not a zsid tune: the declared image size is 0 or above 256 MiB" ]] || fail "garbage tune: $(cat err)"
 
 # Bad arguments: the reason, a line pointing at --help, exit 2.
 for args in "--seconds" "--seconds 0 tune.zsid" "--seconds x tune.zsid" "--loud tune.zsid" \
