@@ -16,6 +16,28 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
+// A path as the system takes it, whatever separators it was joined with: lists
+// name their entries with /, and Windows joins with \.
+std::string normal(const std::string& path)
+{
+    return std::filesystem::path(path).lexically_normal().generic_string();
+}
+
+Lines normal(const Lines& paths)
+{
+    Lines out;
+    for (const std::string& path : paths)
+        out.push_back(normal(path));
+    return out;
+}
+
+// "PATH: reason" with its path made normal.
+std::string problem_normal(const std::string& problem)
+{
+    const size_t colon = problem.find(": ");
+    return normal(problem.substr(0, colon)) + problem.substr(colon);
+}
+
 void text_write(const std::string& path, const std::string& text)
 {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
@@ -74,11 +96,11 @@ TEST(PlayList, ExpandsListsInPlaceWithoutLooping)
                         folder + "/four.zsid",
                         folder + "/five.zsid",
                         "last.zsid"};
-    EXPECT_EQ(files, want);
+    EXPECT_EQ(normal(files), normal(want));
     ASSERT_EQ(problems.size(), 3u);
-    EXPECT_EQ(problems[0], folder + "/none.m3u: No such file or directory");
-    EXPECT_EQ(problems[1], folder + "/loop.m3u: a list that contains itself; passed over");
-    EXPECT_EQ(problems[2], folder + "/empty.m3u: the playlist names no file");
+    EXPECT_EQ(problem_normal(problems[0]), normal(folder + "/none.m3u") + ": No such file or directory");
+    EXPECT_EQ(problem_normal(problems[1]), normal(folder + "/loop.m3u") + ": a list that contains itself; passed over");
+    EXPECT_EQ(problem_normal(problems[2]), normal(folder + "/empty.m3u") + ": the playlist names no file");
 
     // The same list twice side by side is no loop.
     files.clear();
@@ -101,8 +123,9 @@ TEST(PlayList, ListsNestedTooDeepArePassedOver)
     EXPECT_FALSE(play_list_expand({folder + "/level0.m3u"}, &files, &problems));
     EXPECT_TRUE(files.empty());
     ASSERT_EQ(problems.size(), 1u);
-    EXPECT_EQ(problems[0], folder + "/level" + std::to_string(PLAY_LIST_MAX_DEPTH) + ".m3u: lists nested more than " +
-                               std::to_string(PLAY_LIST_MAX_DEPTH) + " deep; passed over");
+    EXPECT_EQ(problem_normal(problems[0]), normal(folder + "/level" + std::to_string(PLAY_LIST_MAX_DEPTH) + ".m3u") +
+                                               ": lists nested more than " + std::to_string(PLAY_LIST_MAX_DEPTH) +
+                                               " deep; passed over");
 }
 
 TEST(PlayList, ShuffleTakesEachFileOnceInAnOrderFixedByTheSeed)
