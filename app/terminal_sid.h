@@ -42,9 +42,9 @@ struct TerminalSidTune {
     unsigned song = 0;  // the song imported, 1-based
     unsigned songs = 0; // songs in the tune; also set when the header was read but the song refused
     std::string lost;   // what zsid cannot carry, comma-separated; empty: nothing
-    std::string lengths_path;  // the Songlengths database the length was looked up in; empty: none
     std::string length_source; // where the length recorded came from, for --info and -v: "--seconds",
-                               // "PATH", "PATH has no entry: 3 minutes", "no Songlengths file: 3 minutes"
+                               // "PATH", "PATH has no entry: 3 minutes", "PATH cannot be read: 3
+                               // minutes", "no Songlengths file: 3 minutes"
     std::string lengths_warning; // a database found above the tune that cannot be read, and why; set
                                  // the first time only, for one line
 };

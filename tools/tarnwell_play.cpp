@@ -16,6 +16,7 @@
 #include "platform/version.h"
 #include "tune/tune_text.h"
 
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <new>
@@ -26,11 +27,14 @@
 
 namespace {
 
-// A seed for --shuffle without --seed: from the system's random source.
+// A seed for --shuffle without --seed: from the system's random source, mixed
+// with the clock in case that source is a fixed sequence (as some C++ libraries
+// for Windows have had).
 uint64_t seed_draw()
 {
     std::random_device source;
-    return (uint64_t(source()) << 32) ^ source();
+    const uint64_t drawn = (uint64_t(source()) << 32) ^ source();
+    return drawn ^ uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 
 // -v: the program and what it runs on, in one line.

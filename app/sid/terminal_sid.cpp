@@ -97,11 +97,10 @@ bool terminal_sid_import(const uint8_t* bytes, size_t size, const TerminalSidReq
         Songlengths* database =
             request.lengths ? lengths_for(request.lengths, request.path, &database_path, &tune->lengths_warning)
                             : nullptr;
-        if (database) {
-            tune->lengths_path = database_path;
+        if (database)
             options.seconds = songlengths_seconds(database, bytes, size, options.song);
-        }
-        tune->length_source = !database                ? "no Songlengths file: 3 minutes"
+        tune->length_source = database_path.empty() ? std::string("no Songlengths file: 3 minutes")
+                              : !database           ? database_path + " cannot be read: 3 minutes"
                               : options.seconds <= 0 ? database_path + " has no entry: 3 minutes"
                                                      : database_path;
     }

@@ -88,7 +88,13 @@ cp fixtures/counter.sid broken/y/b.sid
 expect 0 "--info in a collection with a damaged database" "$play" --info broken/x/a.sid broken/y/b.sid
 [[ $(cat err) == "tarnwell-play: warning: $work/broken/DOCUMENTS/Songlengths.md5: damaged or unreadable Songlengths file: line 2"* &&
     $(wc -l <err) == 1 ]] || fail "a damaged database found: $(cat err)"
-[[ $(grep -c -x "Lengths:    no Songlengths file: 3 minutes" out) == 2 ]] || fail "a damaged database found: $(cat out)"
+[[ $(grep -c -x "Lengths:    $work/broken/DOCUMENTS/Songlengths.md5 cannot be read: 3 minutes" out) == 2 ]] ||
+    fail "a damaged database found: $(cat out)"
+# A database without the tune, and a tune outside any collection: 3 minutes, and why.
+expect 0 "--info, no entry" "$play" --info --songlengths other.md5 fixtures/songs.sid
+grep -q -x "Lengths:    other.md5 has no entry: 3 minutes" out || fail "no entry: $(grep Lengths out)"
+expect 0 "--info outside a collection" "$play" --info fixtures/counter.sid
+grep -q -x "Lengths:    no Songlengths file: 3 minutes" out || fail "outside a collection: $(grep Lengths out)"
 expect 0 "zsid import in a collection with a damaged database" "$zsid" import -j 2 broken/x/a.sid broken/y/b.sid -d .
 [[ $(grep -c "^zsid import: warning: $work/broken/DOCUMENTS/Songlengths.md5: damaged" err) == 1 ]] ||
     fail "zsid import, a damaged database found: $(cat err)"
