@@ -8,7 +8,8 @@
 # zsid.exe's info, unpack and pack equal to the Linux zsid's, pack refusing an
 # existing file without --force and replacing it with it, import saying it is not
 # in this build; the terminal player's --info, its refusals and its exit when no
-# sound device opens; .sid tunes refused by both, as this build cannot import them.
+# sound device opens; a playlist with Windows' line ends and separators rendered,
+# and -v's banner; .sid tunes refused by both, as this build cannot import them.
 # usage: windows_programs.sh BUILD_WINDOWS SOURCE_DIR LINUX_BUILD
 set -uo pipefail
 build=$(cd "$1" && pwd)
@@ -164,6 +165,21 @@ win 2 "tarnwell-play without a FILE" tarnwell-play
 err_has "no FILE to play" "tarnwell-play without a FILE"
 PULSE_SERVER=unix:$work/no-server win 3 "tarnwell-play without sound" tarnwell-play --seconds 1 "$demo"
 err_has "no usable sound device" "tarnwell-play without sound"
+
+# A playlist as Windows writes it (CR LF, entries with backslashes) renders each
+# entry, in order, to the WAV the Linux build makes of it; -v names DirectSound.
+mkdir -p "$work/list/sub" "$work/list-wavs"
+cp "$source_dir"/examples/*.zsid "$work/list/sub/"
+printf '#EXTM3U\r\nsub\\short60.zsid\r\nsub\\demo.zsid\r\n' >"$work/list/tunes.m3u"
+win 0 "tarnwell-play --render -o of a playlist" tarnwell-play --render -o "$work/list-wavs" --seconds 2 "$work/list/tunes.m3u"
+[[ $(sed 's/:.*//' "$work/out" | tr '\n' ' ') == "$work/list\sub\short60.zsid $work/list\sub\demo.zsid " ]] ||
+  fail "a playlist: rendered $(cat "$work/out")"
+for name in short60 demo; do
+  "$host/tarnwell-play" --render "$work/list-$name-linux.wav" --seconds 2 "$work/list/sub/$name.zsid" 2>/dev/null
+  same "$work/list-$name-linux.wav" "$work/list-wavs/$name.wav" "a playlist's $name"
+done
+win 0 "tarnwell-play -v --info" tarnwell-play -v --info "$demo"
+[[ $(head -1 "$work/out") == "tarnwell-play "*" (DirectSound, zlib "*")" ]] || fail "-v: $(head -1 "$work/out")"
 
 # A .sid tune (known by its content, here under a zsid name too): this build has no
 # import, and says so in one line, exit 1, before any sound device.
