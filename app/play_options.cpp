@@ -7,14 +7,14 @@
 #include <cstring>
 
 const char* const PLAY_USAGE =
-    "usage: tarnwell-play [-q | -v] [LENGTH] [--start T] [--gain DB] [LIST] [SID] FILE...\n"
-    "       tarnwell-play --render OUT.wav|- [-q | -v] [LENGTH] [--start T] [--gain DB] [--force] [SID] FILE\n"
-    "       tarnwell-play --render -o DIR [-q | -v] [LENGTH] [--start T] [--gain DB] [--force] [ORDER] [SID]\n"
-    "                     FILE...\n"
+    "usage: tarnwell-play [-q | -v] [PLAY] [LIST] [SID] FILE...\n"
+    "       tarnwell-play --render OUT.wav|- [-q | -v] [PLAY] [--force] [SID] FILE\n"
+    "       tarnwell-play --render -o DIR [-q | -v] [PLAY] [--force] [ORDER] [SID] FILE...\n"
     "       tarnwell-play --info [-v] [--seconds T] [ORDER] [SID] FILE...\n"
     "       tarnwell-play --version | --help\n"
+    "PLAY:   [LENGTH] [--start T] [--gain DB]\n"
     "LENGTH: [--frames N | --seconds T | --loops L | --loops inf] [--fade T]\n"
-    "LIST:   [--shuffle [--seed N]] [--repeat]   ORDER: [--shuffle [--seed N]]\n"
+    "LIST:   [--shuffle [--seed N]] [--repeat]       ORDER: [--shuffle [--seed N]]\n"
     "SID:    [--subtune K | --all-subtunes] [--songlengths FILE]\n";
 
 const char* const PLAY_HELP =
@@ -53,7 +53,9 @@ const char* const PLAY_HELP =
     "  --subtune K       begin with song K of each .sid tune (default: its start\n"
     "                    song)\n"
     "  --all-subtunes    every song of each .sid tune in turn, from song 1\n"
-    "  --songlengths FILE  take the lengths from this Songlengths database (.md5)\n"
+    "  --songlengths FILE  take the lengths from this Songlengths database (.md5);\n"
+    "                    without it, from DOCUMENTS/Songlengths.md5 in the tune's\n"
+    "                    folder or the nearest one above it, as collections keep it\n"
     "A build without .sid import (the Windows one) refuses .sid files.\n"
     "\n"
     "A FILE named NAME.m3u or NAME.m3u8 is a playlist: one tune a line, relative\n"
