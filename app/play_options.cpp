@@ -89,7 +89,7 @@ namespace {
 
 enum OptionId {
     OPT_RENDER, OPT_OUT_DIR, OPT_FRAMES, OPT_SECONDS, OPT_LOOPS, OPT_FADE, OPT_START,
-    OPT_GAIN, OPT_FORCE, OPT_QUIET, OPT_SUBTUNE, OPT_ALL_SUBTUNES, OPT_SONGLENGTHS, OPT_INFO,
+    OPT_GAIN, OPT_FORCE, OPT_QUIET, OPT_SUBTUNE, OPT_ALL_SUBTUNES, OPT_SONGLENGTHS, OPT_MUTE, OPT_INFO,
     OPT_VERSION, OPT_HELP,
 };
 
@@ -108,7 +108,7 @@ constexpr PlayOption OPTIONS[] = {
     {"--start", nullptr, true, OPT_START},     {"--gain", nullptr, true, OPT_GAIN},
     {"--force", nullptr, false, OPT_FORCE},    {"-q", "--quiet", false, OPT_QUIET},
     {"--subtune", nullptr, true, OPT_SUBTUNE}, {"--all-subtunes", nullptr, false, OPT_ALL_SUBTUNES},
-    {"--songlengths", nullptr, true, OPT_SONGLENGTHS},
+    {"--songlengths", nullptr, true, OPT_SONGLENGTHS}, {"--mute", nullptr, true, OPT_MUTE},
     {"--info", nullptr, false, OPT_INFO},      {"--version", "-V", false, OPT_VERSION},
     {"--help", "-h", false, OPT_HELP},
 };
@@ -154,6 +154,23 @@ bool gain_parse(const char* text, double* gain_db)
     if (value < PLAY_MIN_GAIN_DB || value > PLAY_MAX_GAIN_DB)
         return false;
     *gain_db = value;
+    return true;
+}
+
+// "1,3": voices 1 to 3 and 4, the sample channel, as bits 0..3 (each once at most).
+bool mute_parse(const char* text, uint8_t* mute)
+{
+    uint8_t bits = 0;
+    for (const char* c = text;; c += 2) {
+        if (*c < '1' || *c > '4' || (bits & (1 << (*c - '1'))))
+            return false;
+        bits = uint8_t(bits | 1 << (*c - '1'));
+        if (c[1] == '\0')
+            break;
+        if (c[1] != ',')
+            return false;
+    }
+    *mute = bits;
     return true;
 }
 
@@ -240,6 +257,12 @@ bool option_take(const PlayOption& option, const char* value, PlayOptions* optio
         }
         options->songlengths = value;
         return true;
+    case OPT_MUTE:
+        if (mute_parse(value, &options->mute))
+            return true;
+        *error = "--mute needs voices 1 to 3 or 4 (the sample channel), each once, with commas "
+                 "between (1,3), not " + quoted(value);
+        return false;
     case OPT_INFO:
         options->mode = PLAY_MODE_INFO;
         return true;
@@ -316,6 +339,10 @@ bool play_options_parse(int argc, char** argv, PlayOptions* options, std::string
     }
     if (length.loops == PLAY_LOOPS_FOREVER && length.fade > 0) {
         *error = "--fade needs an end, and --loops inf has none";
+        return false;
+    }
+    if (options->mute && options->mode == PLAY_MODE_INFO) {
+        *error = "--mute goes with playing or --render, not --info";
         return false;
     }
     if (options->subtune && options->all_subtunes) {

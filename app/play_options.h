@@ -27,6 +27,7 @@ struct PlayOptions {
     unsigned subtune = 0;   // --subtune K: the song of a .sid tune to begin with; 0: its start song
     bool all_subtunes = false; // --all-subtunes: every song of a .sid tune, from song 1
     std::string songlengths;   // --songlengths FILE: lengths to record .sid tunes for
+    uint8_t mute = 0;          // --mute LIST: voices 1..3 as bits 0..2, the sample channel (4) bit 3
     // The database of songlengths, opened by the program before the first tune.
     TerminalSidLengths* sid_lengths = nullptr;
 };
