@@ -7,9 +7,9 @@
 #include <cstring>
 
 const char* const PLAY_USAGE =
-    "usage: tarnwell-play [-q] [LENGTH] [--start T] [--gain DB] [SID] FILE...\n"
-    "       tarnwell-play --render OUT.wav|- [LENGTH] [--start T] [--gain DB] [--force] [SID] FILE\n"
-    "       tarnwell-play --render -o DIR [LENGTH] [--start T] [--gain DB] [--force] [SID] FILE...\n"
+    "usage: tarnwell-play [-q] [LENGTH] [--start T] [--gain DB] [--mute LIST] [SID] FILE...\n"
+    "       tarnwell-play --render OUT.wav|- [LENGTH] [--start T] [--gain DB] [--mute LIST] [--force] [SID] FILE\n"
+    "       tarnwell-play --render -o DIR [LENGTH] [--start T] [--gain DB] [--mute LIST] [--force] [SID] FILE...\n"
     "       tarnwell-play --info [--seconds T] [SID] FILE...\n"
     "       tarnwell-play --version | --help\n"
     "LENGTH: [--frames N | --seconds T | --loops L | --loops inf] [--fade T]\n"
@@ -32,6 +32,9 @@ const char* const PLAY_HELP =
     "  --gain DB         change the level by DB decibels (-96 to 48); samples that\n"
     "                    would leave 16 bits are held at the limit and counted (a\n"
     "                    line after the tune, or in the render's closing line)\n"
+    "  --mute LIST       leave voices out: 1, 2 and 3 the chip's voices, 4 the\n"
+    "                    sample channel, with commas between (--mute 1,3); the\n"
+    "                    others sound exactly as they sound with every voice on\n"
     "  -q, --quiet       print nothing but errors\n"
     "Times T are seconds (90, 1.5), minutes and seconds (1:30) or hours, minutes\n"
     "and seconds (1:02:03). A value may also follow its option after \"=\"\n"
@@ -58,14 +61,19 @@ const char* const PLAY_HELP =
     "first tune serves them all; when none can be opened, the player stops there.\n"
     "\n"
     "On a terminal a status line shows position and length, a progress bar, the\n"
-    "frame, the loop count and the pause, within the terminal's width (the frame,\n"
-    "the bar, the loops and the length give way in that order); elsewhere there is\n"
-    "one line per tune and one per pause or seek. Keys while playing: left and right\n"
-    "10 s back and on, shift+left and shift+right or , and . 1 s, space pauses, n\n"
-    "the next song of a .sid tune or else the next FILE, p the song before or else\n"
-    "the last song of the FILE before, h or ? lists the keys, q quits; Ctrl+C quits\n"
-    "too. Keys typed together all count, in the tunes that follow n or p too.\n"
-    "Without keys a .sid plays one song, or every song under --all-subtunes.\n"
+    "frame, the loop count, the song of a .sid of several and the file of several,\n"
+    "a gain other than 0 dB, the voices muted and the pause, within the terminal's\n"
+    "width (the frame, the file, the song, the bar, the loops, the length, the gain\n"
+    "and the voices give way in that order); elsewhere there is one line per tune\n"
+    "and one per pause, seek or change of the gain or the voices. The keys while\n"
+    "playing are listed below, and h lists them too: n goes to the next song of a\n"
+    ".sid tune or else the next FILE, p to the song before or else the last song of\n"
+    "the FILE before; the percentages, and End, are of the play's length (of one\n"
+    "pass under --loops inf); the gain keys keep to -96 to 48 dB as --gain does;\n"
+    "Esc is a quit when no other byte follows it within 0.1 s. Ctrl+C quits too.\n"
+    "Keys typed together all count, in the tunes that follow n or p too, and the\n"
+    "gain and the voices stay as set for the tunes that follow. Without keys a\n"
+    ".sid plays one song, or every song under --all-subtunes.\n"
     "\n"
     "  --render OUT.wav  write FILE to OUT.wav, or to standard output with -; a\n"
     "                    closing line gives the length and the peak level\n"
@@ -84,6 +92,20 @@ const char* const PLAY_HELP =
     "(--render works without one). Ctrl+C and SIGTERM stop it cleanly, the terminal\n"
     "restored, and then end it by the signal: the shell's status is 128 plus its\n"
     "number (130, 143), and a loop stops.\n";
+
+const char* const PLAY_KEYS =
+    "Keys:  left right                  10 s back, 10 s on\n"
+    "       shift+left shift+right , .  1 s back, 1 s on\n"
+    "       ctrl+left ctrl+right        1 minute back, 1 minute on\n"
+    "       PgUp PgDn                   1 minute back, 1 minute on\n"
+    "       Home End                    the start, the last 10 s\n"
+    "       alt+0 .. alt+9              0 %, 10 % .. 90 % of the play\n"
+    "       - / + = *                   1 dB down (- /), 1 dB up (+ = *)\n"
+    "       1 2 3 4                     voice 1, 2, 3, the sample channel off or on\n"
+    "       space                       pause, play on\n"
+    "       n p                         next, previous song or file\n"
+    "       h ?                         this list\n"
+    "       q Esc                       quit\n";
 
 namespace {
 

@@ -45,6 +45,9 @@ unsigned play_options_first_song(const PlayOptions& options);
 // program's name) and returns false.
 bool play_options_parse(int argc, char** argv, PlayOptions* options, std::string* error);
 
-// The program's usage lines and its whole --help text.
+// The program's usage lines and its whole --help text, which ends with the keys.
 extern const char* const PLAY_USAGE;
 extern const char* const PLAY_HELP;
+// The keys while playing, as h lists them: a line for each group, its keys and
+// then, after two spaces or more, what they do.
+extern const char* const PLAY_KEYS;

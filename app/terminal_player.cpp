@@ -23,6 +23,7 @@
 // that follow.
 #include "app/terminal_player.h"
 
+#include "app/play_options.h"
 #include "app/terminal_keys.h"
 #include "app/terminal_playback.h"
 #include "app/terminal_playlist.h"
@@ -58,20 +59,6 @@ constexpr int64_t POLL_MS = 200;
 constexpr int REOPEN_STEP_MS = 500;
 constexpr int REOPEN_FOR_MS = 5000;
 
-// The keys, each line the keys and then, after two spaces or more, what they do
-// (the man page's KEYS and --help list them alike).
-constexpr const char* KEYS_HELP =
-    "Keys:  left right                    10 s back, 10 s on\n"
-    "       shift+left shift+right , .    1 s back, 1 s on\n"
-    "       ctrl+left ctrl+right PgUp PgDn  1 minute back, 1 minute on\n"
-    "       Home End                      the start, the last 10 s\n"
-    "       alt+0 .. alt+9                0 %, 10 % .. 90 % of the play\n"
-    "       - / + = *                     1 dB down (- /), 1 dB up (+ = *)\n"
-    "       1 2 3 4                       voice 1, 2, 3, the sample channel off or on\n"
-    "       space                         pause, play on\n"
-    "       n p                           next, previous song or file\n"
-    "       h ?                           this list\n"
-    "       q Esc                         quit\n";
 
 // How one tune's turn ended.
 enum TuneEnd {
@@ -261,7 +248,7 @@ int key_bytes_act(Session* session, const uint8_t* bytes, int count, int64_t* se
         case TERMINAL_KEY_HELP:
             if (!session->options->quiet) {
                 terminal_status_break(&session->status);
-                std::fputs(KEYS_HELP, stdout);
+                std::fputs(PLAY_KEYS, stdout);
                 std::fflush(stdout);
             }
             break;
