@@ -4,7 +4,7 @@
 # at exact positions, and several in one read making one seek; the gain keys,
 # held at -96 and 48 dB, with the clip count; the voice keys, shown in the status
 # line and, with the gain, heard in the captured sound exactly as the render with
-# --mute and --gain gives it; --mute played as it renders, after a --start that
+# --mute and --gain gives it; --mute played as it renders, from a --start that
 # restores a snapshot; the file counter; Esc alone quits, while an arrow's ESC or
 # Alt+digit's does not.
 # usage: terminal_keys.sh BUILD_DIR [SOURCE_DIR]
@@ -23,12 +23,12 @@ play_lib_init "$1" terminal_keys.sh
     { echo "FAIL: cannot write the unfiltered tune" >&2; exit 1; }
 
 # --mute through the sound device: exactly the render with --mute, from a --start
-# whose state comes from a snapshot and a second of frames after it, the filter's
-# memory included; the status line says what is muted.
-expect 0 "--mute 2 --start 1.5" env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/mute.raw" \
-    "$play" --mute 2 --start 1.5 --seconds 2 tune.zsid
-grep -q -x "0:03 / 0:03 \[####################\] frame 54/90 loop 2/2 mute 2" out || fail "--mute 2: $(cat out)"
-capture_check mute.raw 1 tune.zsid 0 --start 1.5 --seconds 2 --mute 2
+# whose state is a snapshot's (frame 50, after frames that route voice 2 through
+# the filter), the filter's memory included; the status line says what is muted.
+expect 0 "--mute 2 --start 1" env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/mute.raw" \
+    "$play" --mute 2 --start 1 --seconds 2 tune.zsid
+grep -q -x "0:03 / 0:03 \[####################\] frame 89/90 loop 1/1 mute 2" out || fail "--mute 2: $(cat out)"
+capture_check mute.raw 1 tune.zsid 0 --start 1 --seconds 2 --mute 2
 
 # The jumps, paused so that every position is exact, a line each as stdout is a
 # file: ctrl+right and page down a minute on (3000 frames), page up and ctrl+left
