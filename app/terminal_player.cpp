@@ -285,6 +285,8 @@ int keys_take(Session* session)
         const int end = key_bytes_act(session, bytes, got, &seek_ms);
         if (end >= 0)
             return end;
+        if (terminal_key_escape_waiting(&session->decoder))
+            session->escape_ms = terminal_playback_steady_ms();
     }
     while ((got = terminal_keys_read(STDIN_FILENO, bytes, int(sizeof bytes))) != 0) {
         if (got < 0) {
