@@ -54,7 +54,7 @@ capture_check loops.raw 2 tune.zsid 0 --loops 1 --fade 1
 # Begin at 0:01.5 (frame 75) for 2 s, 6 dB down.
 expect 0 "--start --seconds --gain" env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/start.raw" \
     "$play" --start 0:01.5 --seconds 2 --gain -6 tune.zsid
-grep -q -x "0:03 / 0:03 \[####################\] frame 54/90 loop 2/2" out || fail "--start: $(cat out)"
+grep -q -x "0:03 / 0:03 \[####################\] frame 54/90 loop 2/2 gain -6 dB" out || fail "--start: $(cat out)"
 capture_check start.raw 1 tune.zsid 0 --start 0:01.5 --seconds 2 --gain -6
 
 # --gain past full scale: the samples held at the limit are counted in a closing
@@ -243,8 +243,9 @@ grep -a -q "^status=0" keys.screen || fail "n, p and q: $(grep -a status= keys.s
 grep -a -q "Playing tune.zsid (h lists the keys)" keys.screen || fail "keys: no hint"
 # Each tune shows its line as its turn begins, its sound already playing: on a busy
 # machine that first line may come a frame or more in, and p may follow it at once.
-grep -a -q -E $'\r[0-9]+:[0-9]{2} frame [0-9]+/90 loop 0\033\\[K' keys.screen || fail "keys: no line rewritten in place"
-grep -a -q -E $'\r[0-9]+:[0-9]{2} frame [0-9]+/120 loop 0\033\\[K' keys.screen ||
+grep -a -q -E $'\r[0-9]+:[0-9]{2} frame [0-9]+/90 loop 0 file [13]/3\033\\[K' keys.screen ||
+    fail "keys: no line rewritten in place"
+grep -a -q -E $'\r[0-9]+:[0-9]{2} frame [0-9]+/120 loop 0 file 2/3\033\\[K' keys.screen ||
     fail "keys: the second tune has no status line"
 terminal_restored keys
 
