@@ -59,7 +59,6 @@ constexpr int64_t POLL_MS = 200;
 constexpr int REOPEN_STEP_MS = 500;
 constexpr int REOPEN_FOR_MS = 5000;
 
-
 // How one tune's turn ended.
 enum TuneEnd {
     TUNE_NEXT,      // its span has played, or n
