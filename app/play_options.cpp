@@ -12,7 +12,7 @@ const char* const PLAY_USAGE =
     "       tarnwell-play --render -o DIR [-q | -v] [PLAY] [--force] [ORDER] [SID] FILE...\n"
     "       tarnwell-play --info [-v] [--seconds T] [ORDER] [SID] FILE...\n"
     "       tarnwell-play --version | --help\n"
-    "PLAY:   [LENGTH] [--start T] [--gain DB]\n"
+    "PLAY:   [LENGTH] [--start T] [--gain DB] [--mute VOICES]\n"
     "LENGTH: [--frames N | --seconds T | --loops L | --loops inf] [--fade T]\n"
     "LIST:   [--shuffle [--seed N]] [--repeat]       ORDER: [--shuffle [--seed N]]\n"
     "SID:    [--subtune K | --all-subtunes] [--songlengths FILE]\n";
@@ -34,6 +34,9 @@ const char* const PLAY_HELP =
     "  --gain DB         change the level by DB decibels (-96 to 48); samples that\n"
     "                    would leave 16 bits are held at the limit and counted (a\n"
     "                    line after the tune, or in the render's closing line)\n"
+    "  --mute VOICES     leave voices out: 1, 2 and 3 the chip's voices, 4 the\n"
+    "                    sample channel, with commas between (--mute 1,3); the\n"
+    "                    others sound exactly as they sound with every voice on\n"
     "  -q, --quiet       print nothing but errors\n"
     "  -v, --verbose     also print the versions of the program and of the libraries\n"
     "                    it runs on, the sound driver once a device is open, the\n"
@@ -78,14 +81,19 @@ const char* const PLAY_HELP =
     "first tune serves them all; when none can be opened, the player stops there.\n"
     "\n"
     "On a terminal a status line shows position and length, a progress bar, the\n"
-    "frame, the loop count and the pause, within the terminal's width (the frame,\n"
-    "the bar, the loops and the length give way in that order); elsewhere there is\n"
-    "one line per tune and one per pause or seek. Keys while playing: left and right\n"
-    "10 s back and on, shift+left and shift+right or , and . 1 s, space pauses, n\n"
-    "the next song of a .sid tune or else the next FILE, p the song before or else\n"
-    "the last song of the FILE before, h or ? lists the keys, q quits; Ctrl+C quits\n"
-    "too. Keys typed together all count, in the tunes that follow n or p too.\n"
-    "Without keys a .sid plays one song, or every song under --all-subtunes.\n"
+    "frame, the loop count, the song of a .sid of several and the file of several,\n"
+    "a gain other than 0 dB, the voices muted and the pause, within the terminal's\n"
+    "width (the frame, the file, the song, the bar, the loops, the length, the gain\n"
+    "and the voices give way in that order); elsewhere there is one line per tune\n"
+    "and one per pause, seek or change of the gain or the voices. The keys while\n"
+    "playing are listed below, and h lists them too: n goes to the next song of a\n"
+    ".sid tune or else the next FILE, p to the song before or else the last song of\n"
+    "the FILE before; the percentages, and End, are of the play's length (of one\n"
+    "pass under --loops inf); the gain keys keep to -96 to 48 dB as --gain does;\n"
+    "Esc is a quit when no other byte follows it within 0.1 s. Ctrl+C quits too.\n"
+    "Keys typed together all count, in the tunes that follow n or p too, and the\n"
+    "gain and the voices stay as set for the tunes that follow. Without keys a\n"
+    ".sid plays one song, or every song under --all-subtunes.\n"
     "\n"
     "  --render OUT.wav  write FILE to OUT.wav, or to standard output with -; a\n"
     "                    closing line gives the length and the peak level\n"
@@ -105,12 +113,26 @@ const char* const PLAY_HELP =
     "restored, and then end it by the signal: the shell's status is 128 plus its\n"
     "number (130, 143), and a loop stops.\n";
 
+const char* const PLAY_KEYS =
+    "Keys:  left right                  10 s back, 10 s on\n"
+    "       shift+left shift+right , .  1 s back, 1 s on\n"
+    "       ctrl+left ctrl+right        1 minute back, 1 minute on\n"
+    "       PgUp PgDn                   1 minute back, 1 minute on\n"
+    "       Home End                    the start, the last 10 s\n"
+    "       alt+0 .. alt+9              0 %, 10 % .. 90 % of the play\n"
+    "       - / + = *                   1 dB down (- /), 1 dB up (+ = *)\n"
+    "       1 2 3 4                     voice 1, 2, 3, the sample channel off or on\n"
+    "       space                       pause, play on\n"
+    "       n p                         next, previous song or file\n"
+    "       h ?                         this list\n"
+    "       q Esc                       quit\n";
+
 namespace {
 
 enum OptionId {
     OPT_RENDER, OPT_OUT_DIR, OPT_FRAMES, OPT_SECONDS, OPT_LOOPS, OPT_FADE, OPT_START,
-    OPT_GAIN, OPT_FORCE, OPT_QUIET, OPT_SUBTUNE, OPT_ALL_SUBTUNES, OPT_SONGLENGTHS, OPT_SHUFFLE, OPT_SEED,
-    OPT_REPEAT, OPT_VERBOSE, OPT_INFO, OPT_VERSION, OPT_HELP,
+    OPT_GAIN, OPT_FORCE, OPT_QUIET, OPT_SUBTUNE, OPT_ALL_SUBTUNES, OPT_SONGLENGTHS, OPT_MUTE, OPT_SHUFFLE,
+    OPT_SEED, OPT_REPEAT, OPT_VERBOSE, OPT_INFO, OPT_VERSION, OPT_HELP,
 };
 
 struct PlayOption {
@@ -128,7 +150,7 @@ constexpr PlayOption OPTIONS[] = {
     {"--start", nullptr, true, OPT_START},     {"--gain", nullptr, true, OPT_GAIN},
     {"--force", nullptr, false, OPT_FORCE},    {"-q", "--quiet", false, OPT_QUIET},
     {"--subtune", nullptr, true, OPT_SUBTUNE}, {"--all-subtunes", nullptr, false, OPT_ALL_SUBTUNES},
-    {"--songlengths", nullptr, true, OPT_SONGLENGTHS},
+    {"--songlengths", nullptr, true, OPT_SONGLENGTHS}, {"--mute", nullptr, true, OPT_MUTE},
     {"--shuffle", nullptr, false, OPT_SHUFFLE}, {"--seed", nullptr, true, OPT_SEED},
     {"--repeat", nullptr, false, OPT_REPEAT},   {"-v", "--verbose", false, OPT_VERBOSE},
     {"--info", nullptr, false, OPT_INFO},      {"--version", "-V", false, OPT_VERSION},
@@ -192,6 +214,23 @@ bool gain_parse(const char* text, double* gain_db)
     if (value < PLAY_MIN_GAIN_DB || value > PLAY_MAX_GAIN_DB)
         return false;
     *gain_db = value;
+    return true;
+}
+
+// "1,3": voices 1 to 3 and 4, the sample channel, as bits 0..3 (each once at most).
+bool mute_parse(const char* text, uint8_t* mute)
+{
+    uint8_t bits = 0;
+    for (const char* c = text;; c += 2) {
+        if (*c < '1' || *c > '4' || (bits & (1 << (*c - '1'))))
+            return false;
+        bits = uint8_t(bits | 1 << (*c - '1'));
+        if (c[1] == '\0')
+            break;
+        if (c[1] != ',')
+            return false;
+    }
+    *mute = bits;
     return true;
 }
 
@@ -280,6 +319,12 @@ bool option_take(const PlayOption& option, const char* value, PlayOptions* optio
         }
         options->songlengths = value;
         return true;
+    case OPT_MUTE:
+        if (mute_parse(value, &options->mute))
+            return true;
+        *error = "--mute needs voices 1 to 3 or 4 (the sample channel), each once, with commas "
+                 "between (1,3), not " + quoted(value);
+        return false;
     case OPT_SHUFFLE:
         options->shuffle = true;
         return true;
@@ -384,6 +429,10 @@ bool play_options_parse(int argc, char** argv, PlayOptions* options, std::string
     }
     if (options->repeat && options->mode == PLAY_MODE_INFO) {
         *error = "--repeat and --info cannot be used together";
+        return false;
+    }
+    if (options->mute && options->mode == PLAY_MODE_INFO) {
+        *error = "--mute goes with playing or --render, not --info";
         return false;
     }
     if (options->subtune && options->all_subtunes) {

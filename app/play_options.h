@@ -36,6 +36,7 @@ struct PlayOptions {
     uint64_t shuffle_state = 0;
     bool repeat = false;       // --repeat: the whole list again after its end, until q
     bool verbose = false;      // -v: the versions, the sound driver, the files used
+    uint8_t mute = 0;          // --mute LIST: voices 1..3 as bits 0..2, the sample channel (4) bit 3
     // The database of songlengths, opened by the program before the first tune.
     TerminalSidLengths* sid_lengths = nullptr;
 };
@@ -53,6 +54,9 @@ unsigned play_options_first_song(const PlayOptions& options);
 // program's name) and returns false.
 bool play_options_parse(int argc, char** argv, PlayOptions* options, std::string* error);
 
-// The program's usage lines and its whole --help text.
+// The program's usage lines and its whole --help text, which ends with the keys.
 extern const char* const PLAY_USAGE;
 extern const char* const PLAY_HELP;
+// The keys while playing, as h lists them: a line for each group, its keys and
+// then, after two spaces or more, what they do.
+extern const char* const PLAY_KEYS;

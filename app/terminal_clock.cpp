@@ -82,7 +82,7 @@ int64_t timeline_loop(const TuneTimeline& timeline, int64_t linear_frame)
 }
 
 std::string timeline_status_text(const TuneTimeline& timeline, uint32_t position_ms, int64_t end_frame,
-                                 bool paused, int columns)
+                                 bool paused, int columns, const StatusExtras& extras)
 {
     constexpr int BAR_MARKS = 20;
     constexpr int BAR_MIN_MARKS = 5;
@@ -114,6 +114,25 @@ std::string timeline_status_text(const TuneTimeline& timeline, uint32_t position
                       static_cast<long long>(timeline_loop(timeline, last)));
         loop = text;
     }
+    std::string song;
+    if (extras.songs > 1) {
+        std::snprintf(text, sizeof text, " song %u/%u", extras.song, extras.songs);
+        song = text;
+    }
+    std::string file;
+    if (extras.files > 1) {
+        std::snprintf(text, sizeof text, " file %d/%d", extras.file, extras.files);
+        file = text;
+    }
+    std::string gain;
+    if (extras.gain_db != 0) {
+        std::snprintf(text, sizeof text, " gain %+g dB", extras.gain_db);
+        gain = text;
+    }
+    std::string mute;
+    for (int part = 0; part < 4; ++part)
+        if (extras.mute & (1 << part))
+            mute += std::string(mute.empty() ? " mute " : ",") + char('1' + part);
     // " [#####-----]" of marks marks, filled in proportion to the position.
     const auto bar = [&](int marks) {
         const int64_t filled = end_ms > 0 ? (position_ms >= end_ms ? marks : int64_t(position_ms) * marks / end_ms)
@@ -127,25 +146,28 @@ std::string timeline_status_text(const TuneTimeline& timeline, uint32_t position
     // On a terminal of known width the line stays within its last column but one
     // (a character there would leave the cursor at the margin, where terminals
     // differ), keeping room for " paused" so that a pause does not move the rest.
-    // The parts go least useful first: the frame, then the bar (shrunk before it
-    // goes), the loop count, the length; the position stays.
+    // The parts go least useful first, each emptied in its turn: the frame, the
+    // file, the song, then the bar (shrunk before it goes), the loop count, the
+    // length, the gain, the mutes; the position stays.
     const bool limited = columns > 0;
     const size_t room = limited && columns > 1 ? size_t(columns - 1) : 0;
-    const auto fits = [&](const std::string& line) { return !limited || line.size() + paused_text.size() <= room; };
-    const bool finite = end_frame >= 0;
-    std::string line = position + length + (finite ? bar(BAR_MARKS) : "") + frame_text + loop;
-    if (!fits(line)) {
-        line = position + length + (finite ? bar(BAR_MARKS) : "") + loop;
-        if (finite && !fits(line)) {
-            const size_t rest = position.size() + length.size() + loop.size() + paused_text.size() + 3;
-            const int marks = room > rest ? int(room - rest) : 0;
-            line = marks >= BAR_MIN_MARKS ? position + length + bar(marks) + loop : position + length + loop;
-        }
-        if (!fits(line))
-            line = position + length;
-        if (!fits(line))
-            line = position;
+    std::string bar_text = end_frame >= 0 ? bar(BAR_MARKS) : "";
+    const auto line_of = [&] { return position + length + bar_text + frame_text + loop + song + file + gain + mute; };
+    const auto fits = [&] { return !limited || line_of().size() + paused_text.size() <= room; };
+    std::string* const before_bar[] = {&frame_text, &file, &song};
+    std::string* const after_bar[] = {&loop, &length, &gain, &mute};
+    for (std::string* part : before_bar)
+        if (!fits())
+            part->clear();
+    if (!fits() && !bar_text.empty()) {
+        const size_t rest = line_of().size() - bar_text.size() + paused_text.size() + 3;
+        const int marks = room > rest ? int(room - rest) : 0;
+        bar_text = marks >= BAR_MIN_MARKS ? bar(marks) : "";
     }
+    for (std::string* part : after_bar)
+        if (!fits())
+            part->clear();
+    std::string line = line_of();
     if (paused)
         line += paused_text;
     if (limited && line.size() > room)

@@ -55,15 +55,29 @@ int32_t timeline_frame_at(const TuneTimeline& timeline, uint32_t position_ms);
 // How many times the loop has begun again by a linear frame: 0 in the first pass.
 int64_t timeline_loop(const TuneTimeline& timeline, int64_t linear_frame);
 
+// What the player shows after the tune's own parts, each only when it says
+// something: " song 2/3" for a tune of several songs, " file 1/4" for a run of
+// several files, " gain -3 dB" for a gain other than 0, " mute 2,4" for the voices
+// muted (4: the sample channel).
+struct StatusExtras {
+    unsigned song = 0;
+    unsigned songs = 0;
+    int file = 0;        // from 1
+    int files = 0;
+    double gain_db = 0;
+    uint8_t mute = 0;    // voices 1..3 as bits 0..2, the sample channel bit 3
+};
+
 // The status line of a play that ends at linear frame end_frame (-1: for ever),
 // at position_ms: "1:23 / 3:00 [#####---------------] frame 600/4608 loop 0/2",
-// with " paused" after it while paused. Times are whole seconds as m:ss, from an
-// hour on as h:mm:ss (play_time_format); the bar is 20 marks of the length; the
-// loop count is the loop of the frame heard and of the span's last frame. A play
-// for ever shows only "1:23 frame 600/4608 loop 3".
+// then the extras, with " paused" after it while paused. Times are whole seconds
+// as m:ss, from an hour on as h:mm:ss (play_time_format); the bar is 20 marks of
+// the length; the loop count is the loop of the frame heard and of the span's last
+// frame. A play for ever shows only "1:23 frame 600/4608 loop 3" and the extras.
 //
 // For a terminal of columns columns (0: any width) the line is fitted into
-// columns - 1: the frame goes first, then the bar shrinks to 5 marks and goes,
-// then the loop count, then the length.
+// columns - 1: the frame goes first, then the file, then the song, then the bar
+// shrinks to 5 marks and goes, then the loop count, the length, the gain and the
+// mutes; the position stays.
 std::string timeline_status_text(const TuneTimeline& timeline, uint32_t position_ms, int64_t end_frame,
-                                 bool paused, int columns = 0);
+                                 bool paused, int columns = 0, const StatusExtras& extras = {});

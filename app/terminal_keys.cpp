@@ -8,14 +8,60 @@ constexpr uint8_t ESCAPE = 0x1B;
 
 } // namespace
 
+namespace {
+
+// The final byte of a sequence, with its parameters, as a key.
+TerminalKey sequence_key(const TerminalKeyDecoder& decoder, uint8_t byte)
+{
+    const uint8_t modifier = decoder.in_modifier ? decoder.modifier : 0;
+    switch (byte) {
+    case 'C':
+    case 'D': {
+        const bool right = byte == 'C';
+        if (modifier == 2)
+            return right ? TERMINAL_KEY_FORWARD_SHORT : TERMINAL_KEY_BACK_SHORT;
+        if (modifier == 5)
+            return right ? TERMINAL_KEY_FORWARD_MINUTE : TERMINAL_KEY_BACK_MINUTE;
+        return right ? TERMINAL_KEY_FORWARD : TERMINAL_KEY_BACK;
+    }
+    case 'H': return TERMINAL_KEY_HOME;
+    case 'F': return TERMINAL_KEY_END;
+    case '~':
+        switch (decoder.number) {
+        case 1:
+        case 7: return TERMINAL_KEY_HOME;
+        case 4:
+        case 8: return TERMINAL_KEY_END;
+        case 5: return TERMINAL_KEY_BACK_MINUTE;
+        case 6: return TERMINAL_KEY_FORWARD_MINUTE;
+        default: return TERMINAL_KEY_NONE; // a function key, insert, delete
+        }
+    default: break;
+    }
+    if (!decoder.ss3)
+        return TERMINAL_KEY_NONE; // another sequence (up, down, ...): ignored
+    switch (byte) { // application mode: ctrl+arrows of some terminals, the keypad
+    case 'c': return TERMINAL_KEY_FORWARD_MINUTE;
+    case 'd': return TERMINAL_KEY_BACK_MINUTE;
+    case 'm':
+    case 'o': return TERMINAL_KEY_GAIN_DOWN;
+    case 'k':
+    case 'j': return TERMINAL_KEY_GAIN_UP;
+    default: return TERMINAL_KEY_NONE;
+    }
+}
+
+} // namespace
+
 TerminalKey terminal_key_decode(TerminalKeyDecoder* decoder, uint8_t byte)
 {
     if (decoder->pending == 2) {
         // Parameters: digits and ";" (ESC [ 1 ; 2 C); the modifier is the number
         // after the semicolon.
         if (byte >= '0' && byte <= '9') {
-            if (decoder->in_modifier && decoder->modifier < 100)
-                decoder->modifier = uint8_t(decoder->modifier * 10 + (byte - '0'));
+            uint8_t& number = decoder->in_modifier ? decoder->modifier : decoder->number;
+            if (number < 100)
+                number = uint8_t(number * 10 + (byte - '0'));
             return TERMINAL_KEY_NONE;
         }
         if (byte == ';') {
@@ -23,23 +69,21 @@ TerminalKey terminal_key_decode(TerminalKeyDecoder* decoder, uint8_t byte)
             decoder->modifier = 0;
             return TERMINAL_KEY_NONE;
         }
-        const bool shift = decoder->in_modifier && decoder->modifier == 2;
+        const TerminalKey key = sequence_key(*decoder, byte);
         *decoder = TerminalKeyDecoder{};
-        if (byte == 'C')
-            return shift ? TERMINAL_KEY_FORWARD_SHORT : TERMINAL_KEY_FORWARD;
-        if (byte == 'D')
-            return shift ? TERMINAL_KEY_BACK_SHORT : TERMINAL_KEY_BACK;
-        return TERMINAL_KEY_NONE; // another sequence (up, down, ...): ignored
+        return key;
     }
     if (decoder->pending == 1) {
         decoder->pending = 0;
         if (byte == '[' || byte == 'O') {
+            *decoder = TerminalKeyDecoder{};
             decoder->pending = 2;
-            decoder->in_modifier = false;
-            decoder->modifier = 0;
+            decoder->ss3 = byte == 'O';
             return TERMINAL_KEY_NONE;
         }
-        // A lone ESC: the byte after it counts as itself.
+        if (byte >= '0' && byte <= '9')
+            return TerminalKey(TERMINAL_KEY_JUMP_0 + (byte - '0'));
+        // Alt with another byte: the byte counts as itself.
     }
     switch (byte) {
     case ESCAPE:
@@ -64,9 +108,34 @@ TerminalKey terminal_key_decode(TerminalKeyDecoder* decoder, uint8_t byte)
         return TERMINAL_KEY_BACK_SHORT;
     case '.':
         return TERMINAL_KEY_FORWARD_SHORT;
+    case '-':
+    case '/':
+        return TERMINAL_KEY_GAIN_DOWN;
+    case '+':
+    case '=': // + without shift on most layouts
+    case '*':
+        return TERMINAL_KEY_GAIN_UP;
+    case '1':
+    case '2':
+    case '3':
+    case '4':
+        return TerminalKey(TERMINAL_KEY_MUTE_1 + (byte - '1'));
     default:
         return TERMINAL_KEY_NONE;
     }
+}
+
+bool terminal_key_escape_waiting(const TerminalKeyDecoder* decoder)
+{
+    return decoder->pending == 1;
+}
+
+TerminalKey terminal_key_decode_idle(TerminalKeyDecoder* decoder)
+{
+    if (decoder->pending != 1)
+        return TERMINAL_KEY_NONE;
+    *decoder = TerminalKeyDecoder{};
+    return TERMINAL_KEY_QUIT;
 }
 
 // The console itself is the platform's (platform/console.h).

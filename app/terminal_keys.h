@@ -24,18 +24,49 @@ enum TerminalKey : int {
     TERMINAL_KEY_FORWARD_SHORT, // shift+right or ".": 1 s on
     TERMINAL_KEY_PREVIOUS, // p
     TERMINAL_KEY_HELP,     // h or ?
+    TERMINAL_KEY_BACK_MINUTE,    // ctrl+left or page up: 60 s back
+    TERMINAL_KEY_FORWARD_MINUTE, // ctrl+right or page down: 60 s on
+    TERMINAL_KEY_HOME,     // home: the start
+    TERMINAL_KEY_END,      // end: the last 10 s
+    TERMINAL_KEY_GAIN_DOWN, // - or /: 1 dB down
+    TERMINAL_KEY_GAIN_UP,   // + (or =) or *: 1 dB up
+    TERMINAL_KEY_JUMP_0,   // alt+0 .. alt+9: to 0 %, 10 % .. 90 % of the play
+    TERMINAL_KEY_JUMP_9 = TERMINAL_KEY_JUMP_0 + 9,
+    TERMINAL_KEY_MUTE_1,   // 1, 2, 3: voice 1, 2, 3 muted or heard again; 4: the sample channel
+    TERMINAL_KEY_MUTE_4 = TERMINAL_KEY_MUTE_1 + 3,
 };
 
-// Decodes one byte at a time; an arrow key is ESC [ D / ESC [ C (or ESC O D / C in
-// the terminal's application cursor mode), shift+arrow ESC [ 1 ; 2 D / C, and any
-// of them may arrive split across reads.
+// Decodes one byte at a time. An arrow key is ESC [ D / ESC [ C (or ESC O D / C in
+// the terminal's application cursor mode), with a modifier ESC [ 1 ; M D / C (M 2
+// shift, 5 ctrl; ctrl+arrow is also ESC O d / c); page up and down ESC [ 5 ~ and
+// ESC [ 6 ~; home ESC [ H, ESC O H, ESC [ 1 ~ or ESC [ 7 ~, end ESC [ F, ESC O F,
+// ESC [ 4 ~ or ESC [ 8 ~; the keypad's - + / * in application mode ESC O m, k, o,
+// j. Alt (or Meta) with a digit is ESC and the digit. Any of them may arrive split
+// across reads.
+//
+// Esc itself is a lone ESC: the decoder cannot tell it from the start of a
+// sequence until the next byte comes. When no byte has come a short while after
+// an ESC (TERMINAL_KEY_ESCAPE_MS: a terminal writes a sequence in one go, so its
+// bytes arrive within one read, or a split one within milliseconds), the caller
+// asks terminal_key_decode_idle, which makes it the Esc key: a quit. A byte that
+// follows an ESC directly is never Esc: it begins the sequence, or it is Alt with
+// that byte, which counts as the byte alone (Alt+digit apart).
 struct TerminalKeyDecoder {
     uint8_t pending = 0;  // 0: none; 1: after ESC; 2: after ESC [ or ESC O, in its parameters
-    uint8_t modifier = 0; // the number after ";" so far (2: shift)
+    bool ss3 = false;     // pending 2: after ESC O (application mode) rather than ESC [
+    uint8_t number = 0;   // the first parameter so far (ESC [ 5 ~: 5)
+    uint8_t modifier = 0; // the number after ";" so far (2: shift, 5: ctrl)
     bool in_modifier = false;
 };
 
+constexpr int TERMINAL_KEY_ESCAPE_MS = 100;
+
 TerminalKey terminal_key_decode(TerminalKeyDecoder* decoder, uint8_t byte);
+// True while a lone ESC waits to be told from the start of a sequence.
+bool terminal_key_escape_waiting(const TerminalKeyDecoder* decoder);
+// No byte came within TERMINAL_KEY_ESCAPE_MS: a waiting ESC is the Esc key
+// (TERMINAL_KEY_QUIT); otherwise nothing.
+TerminalKey terminal_key_decode_idle(TerminalKeyDecoder* decoder);
 
 // True when fd is a terminal and this process is in its foreground, so that it may
 // read keys from it and change its settings.

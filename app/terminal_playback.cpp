@@ -235,6 +235,10 @@ TerminalPlaybackResult terminal_playback_start(TerminalPlayback* playback, Termi
         terminal_tune_close(&playback->tune);
         return TERMINAL_PLAYBACK_NO_MEMORY;
     }
+    // The builder renders the mix the tune starts with, so that the state a seek
+    // restores is the state a render straight through would have.
+    playback->tune.engine->mute = playback->mute;
+    playback->seek_table.builder->mute = playback->mute;
     const TuneTimeline& timeline = playback->tune.timeline;
     playback->length = length;
     playback->span = play_length_span(length, timeline.frame_count, timeline.loop_frame,
@@ -294,6 +298,21 @@ TerminalPlaybackResult terminal_playback_seek(TerminalPlayback* playback, int64_
     }
     terminal_clock_seek(&playback->clock, clock_now(playback), frame_ms(playback, linear_frame));
     return TERMINAL_PLAYBACK_OK;
+}
+
+TerminalPlaybackResult terminal_playback_mix_set(TerminalPlayback* playback, double gain_db, uint8_t mute)
+{
+    playback->length.gain_db = gain_db;
+    playback->mute = mute;
+    if (!playback->playing)
+        return TERMINAL_PLAYBACK_OK;
+    const int64_t frame = timeline_linear_frame(playback->tune.timeline, terminal_playback_position_ms(playback));
+    // The thread ended, the engine and the shaper are this thread's until the seek
+    // starts a new one.
+    stream_halt(playback);
+    playback->shaper.gain = play_gain_factor(gain_db);
+    playback->tune.engine->mute = mute;
+    return terminal_playback_seek(playback, frame);
 }
 
 TerminalPlaybackResult terminal_playback_seek_by(TerminalPlayback* playback, int64_t delta_ms)

@@ -60,7 +60,8 @@ struct TerminalPlayback {
     SoundBuffer* buffer = nullptr;
     TerminalTune tune;             // the tune playing, while playing
     SeekTable seek_table;
-    PlayLength length;
+    PlayLength length;             // its gain_db is the gain playing now
+    uint8_t mute = 0;              // the engine's mutes (ENGINE_MUTE_*) for every tune started
     PlaySpan span;                 // the linear frames the tune plays
     PlayShaper shaper;             // the streaming thread's while it runs
     StreamContext context;
@@ -86,14 +87,22 @@ uint32_t terminal_playback_steady_ms();
 // is no usable device; sound_api_error_text says why.
 bool terminal_playback_device_open(TerminalPlayback* playback);
 
-// Takes tune over (leaving it empty) and starts it at the span's first frame,
-// opening the device first if needed. After a tune that has ended (and was not
+// Takes tune over (leaving it empty) and starts it at the span's first frame, with
+// playback's mutes, opening the device first if needed. After a tune that has ended (and was not
 // stopped) the new one is queued right after the old span's last sample, if the
 // cursor has not come too near it; else it starts once that sample has played,
 // from the cursor. The engine tables must be built. On any
 // result but OK the tune is freed and nothing of it stays; the device stays open.
 TerminalPlaybackResult terminal_playback_start(TerminalPlayback* playback, TerminalTune* tune,
                                                const PlayLength& length);
+
+// Sets the gain (decibels, from PLAY_MIN_GAIN_DB to PLAY_MAX_GAIN_DB) and the
+// mutes, for the tune playing and for those started after it. What is heard
+// changes at once: the ring is refilled from the start of the frame heard, as by a
+// seek there. The seek table's own engine keeps the mutes the tune started with,
+// so after a seek the filter's memory is that of the mix it started with, until it
+// has heard the new one. On any result but OK the tune has been stopped.
+TerminalPlaybackResult terminal_playback_mix_set(TerminalPlayback* playback, double gain_db, uint8_t mute);
 
 // Pause and resume (each does nothing in the other state or when not playing).
 void terminal_playback_pause(TerminalPlayback* playback);

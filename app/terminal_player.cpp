@@ -15,11 +15,16 @@
 // once open, serves every tune to the end. A .sid FILE is imported at its turn,
 // one song at a time; the order of the turns is terminal_playlist.h's.
 //
-// Seek keys that arrive together, or while a seek runs, add up into one seek.
-// Every byte read is a key: those read after an n or a p are the next turn's.
+// Seek keys that arrive together, or while a seek runs, add up into one seek; a
+// key that goes to a place (home, end, alt+digit) sets where that seek goes, and
+// seek keys after it add to that. The gain and voice keys of one read are one
+// change of the mix, made before the seek. Every byte read is a key: those read
+// after an n or a p are the next turn's. The gain and the mutes hold for the tunes
+// that follow.
 #include "app/terminal_player.h"
 
 #include "app/play_list.h"
+#include "app/play_options.h"
 #include "app/terminal_keys.h"
 #include "app/terminal_playback.h"
 #include "app/terminal_playlist.h"
@@ -43,6 +48,9 @@ namespace {
 constexpr const char* PROGRAM = "tarnwell-play";
 constexpr int64_t SEEK_LONG_MS = 10000; // left and right
 constexpr int64_t SEEK_SHORT_MS = 1000; // shift+left and shift+right, "," and "."
+constexpr int64_t SEEK_MINUTE_MS = 60000; // ctrl+left and ctrl+right, page up and page down
+constexpr int64_t END_BEFORE_MS = 10000; // end: this long before the play's end
+constexpr double GAIN_STEP_DB = 1;
 constexpr uint32_t REDRAW_PERIOD_MS = 100; // a rewritten status line follows the frames
 constexpr int64_t BUILD_SLICE_FRAMES = 256; // seek table work between waits: about 2 ms
 // The longest wait: the play cursor is read this often, so that the end of a tune
@@ -51,10 +59,6 @@ constexpr int64_t POLL_MS = 200;
 // A sound device that has gone is looked for again this often, for this long.
 constexpr int REOPEN_STEP_MS = 500;
 constexpr int REOPEN_FOR_MS = 5000;
-
-constexpr const char* KEYS_HELP =
-    "Keys: left/right 10 s back/on, shift+left/right or , and . 1 s, space pauses,\n"
-    "      n next song or file, p previous song or file, h or ? this list, q quits\n";
 
 // How one tune's turn ended.
 enum TuneEnd {
@@ -76,6 +80,9 @@ struct Session {
     bool driver_shown = false; // -v: the sound driver's line is printed
     int quit_signal = 0;      // the signal that ended the session, if one did
     bool next_key = false;    // the tune's turn ended with n
+    StatusExtras extras;      // the song and file counters, the gain and the mutes
+    bool mix_changed = false; // a gain or voice key waits to be made
+    uint32_t escape_ms = 0;   // when a read last ended in a lone ESC
     // The bytes read after the key that ended a turn (n, p): the next turn's keys.
     uint8_t keys_waiting[64];
     int keys_waiting_count = 0;
@@ -103,7 +110,7 @@ std::string status_text(const Session* session, bool at_end = false)
     if (position > end || at_end)
         position = end;
     return timeline_status_text(playback.tune.timeline, position, playback.span.end_frame,
-                                playback.clock.paused, session->status.columns);
+                                playback.clock.paused, session->status.columns, session->extras);
 }
 
 void no_sound_report()
@@ -152,9 +159,22 @@ bool signals_take(Session* session)
     }
 }
 
-// A seek the keys have asked for: the sum of their steps.
+// What the keys have asked for: the change of the mix, then the seek, the sum of
+// their steps.
 int seek_apply(Session* session, int64_t delta_ms)
 {
+    if (session->mix_changed) {
+        session->mix_changed = false;
+        if (terminal_playback_mix_set(&session->playback, session->extras.gain_db, session->extras.mute) !=
+            TERMINAL_PLAYBACK_OK) {
+            terminal_status_break(&session->status);
+            std::fprintf(stderr, "%s: cannot go on playing after the change of the gain or the voices\n",
+                         PROGRAM);
+            return TUNE_FAILED;
+        }
+        if (delta_ms == 0)
+            terminal_status_event(&session->status, status_text(session));
+    }
     if (delta_ms == 0)
         return -1;
     if (terminal_playback_seek_by(&session->playback, delta_ms) != TERMINAL_PLAYBACK_OK) {
@@ -164,6 +184,21 @@ int seek_apply(Session* session, int64_t delta_ms)
     }
     terminal_status_event(&session->status, status_text(session));
     return -1;
+}
+
+// Where home (the start), end (the last 10 s) and alt+digit (0 %, 10 % .. 90 %)
+// go: parts of the play's length, or of one pass for a play without end.
+int64_t place_ms(const Session* session, TerminalKey key)
+{
+    const TerminalPlayback& playback = session->playback;
+    const TuneTimeline& timeline = playback.tune.timeline;
+    const int64_t end_ms = playback.span.end_frame >= 0 ? terminal_playback_end_ms(&playback)
+                                                         : timeline_frame_start_ms(timeline, timeline.frame_count);
+    if (key == TERMINAL_KEY_END)
+        return end_ms > END_BEFORE_MS ? end_ms - END_BEFORE_MS : 0;
+    if (key >= TERMINAL_KEY_JUMP_0 && key <= TERMINAL_KEY_JUMP_9)
+        return end_ms * (key - TERMINAL_KEY_JUMP_0) / 10;
+    return 0;
 }
 
 // Acts on the keys in bytes, in order, adding the seek keys into *seek_ms; returns
@@ -180,6 +215,20 @@ int key_bytes_act(Session* session, const uint8_t* bytes, int count, int64_t* se
         case TERMINAL_KEY_FORWARD: *seek_ms += SEEK_LONG_MS; break;
         case TERMINAL_KEY_BACK_SHORT: *seek_ms -= SEEK_SHORT_MS; break;
         case TERMINAL_KEY_FORWARD_SHORT: *seek_ms += SEEK_SHORT_MS; break;
+        case TERMINAL_KEY_BACK_MINUTE: *seek_ms -= SEEK_MINUTE_MS; break;
+        case TERMINAL_KEY_FORWARD_MINUTE: *seek_ms += SEEK_MINUTE_MS; break;
+        case TERMINAL_KEY_HOME:
+        case TERMINAL_KEY_END:
+            *seek_ms = place_ms(session, key) - int64_t(terminal_playback_position_ms(&playback));
+            break;
+        case TERMINAL_KEY_GAIN_DOWN:
+        case TERMINAL_KEY_GAIN_UP: {
+            double& gain = session->extras.gain_db;
+            gain += key == TERMINAL_KEY_GAIN_UP ? GAIN_STEP_DB : -GAIN_STEP_DB;
+            gain = gain < PLAY_MIN_GAIN_DB ? PLAY_MIN_GAIN_DB : gain > PLAY_MAX_GAIN_DB ? PLAY_MAX_GAIN_DB : gain;
+            session->mix_changed = true;
+            break;
+        }
         case TERMINAL_KEY_PAUSE:
             end = seek_apply(session, *seek_ms);
             *seek_ms = 0;
@@ -200,11 +249,19 @@ int key_bytes_act(Session* session, const uint8_t* bytes, int count, int64_t* se
         case TERMINAL_KEY_HELP:
             if (!session->options->quiet) {
                 terminal_status_break(&session->status);
-                std::fputs(KEYS_HELP, stdout);
+                std::fputs(PLAY_KEYS, stdout);
                 std::fflush(stdout);
             }
             break;
         case TERMINAL_KEY_NONE: break;
+        default:
+            if (key >= TERMINAL_KEY_JUMP_0 && key <= TERMINAL_KEY_JUMP_9) {
+                *seek_ms = place_ms(session, key) - int64_t(terminal_playback_position_ms(&playback));
+            } else if (key >= TERMINAL_KEY_MUTE_1 && key <= TERMINAL_KEY_MUTE_4) {
+                session->extras.mute ^= uint8_t(1 << (key - TERMINAL_KEY_MUTE_1));
+                session->mix_changed = true;
+            }
+            break;
         }
         if (end >= 0) {
             session->keys_waiting_count = count - i - 1;
@@ -229,6 +286,8 @@ int keys_take(Session* session)
         const int end = key_bytes_act(session, bytes, got, &seek_ms);
         if (end >= 0)
             return end;
+        if (terminal_key_escape_waiting(&session->decoder))
+            session->escape_ms = terminal_playback_steady_ms();
     }
     while ((got = terminal_keys_read(STDIN_FILENO, bytes, int(sizeof bytes))) != 0) {
         if (got < 0) {
@@ -238,6 +297,8 @@ int keys_take(Session* session)
         const int end = key_bytes_act(session, bytes, got, &seek_ms);
         if (end >= 0)
             return end;
+        if (terminal_key_escape_waiting(&session->decoder))
+            session->escape_ms = terminal_playback_steady_ms();
         if (!session->keys_on)
             break;
     }
@@ -304,6 +365,14 @@ TuneEnd tune_run(Session* session)
                     wait = redraw;
             }
         }
+        // A lone ESC is Esc once nothing has followed it for a moment.
+        const bool escape = session->keys_on && terminal_key_escape_waiting(&session->decoder);
+        if (escape) {
+            const int64_t since = int64_t(uint32_t(terminal_playback_steady_ms() - session->escape_ms));
+            const int64_t left = since < TERMINAL_KEY_ESCAPE_MS ? TERMINAL_KEY_ESCAPE_MS - since : 0;
+            if (left < wait)
+                wait = left;
+        }
         int timeout = int(wait);
         // Keys left from the turn before are acted on before any wait.
         if (ended || (session->keys_on && session->keys_waiting_count > 0))
@@ -321,6 +390,10 @@ TuneEnd tune_run(Session* session)
             const int end = keys_take(session);
             if (end >= 0)
                 return TuneEnd(end);
+        } else if (escape && uint32_t(terminal_playback_steady_ms() - session->escape_ms) >=
+                                 uint32_t(TERMINAL_KEY_ESCAPE_MS)) {
+            terminal_key_decode_idle(&session->decoder);
+            return TUNE_QUIT;
         }
         if (ended)
             return TUNE_NEXT;
@@ -341,6 +414,7 @@ TuneEnd tune_play(Session* session, const char* path, unsigned song, unsigned* p
 {
     const PlayOptions& options = *session->options;
     session->next_key = false;
+    session->mix_changed = false; // the tune starts with the mix as it stands
     const std::string name = tune_text_to_terminal(path); // the file's name, as printed
     TerminalTune tune;
     std::string why;
@@ -383,7 +457,12 @@ TuneEnd tune_play(Session* session, const char* path, unsigned song, unsigned* p
     const std::string lost = tune.lost;
     const std::string length_source = tune.length_source;
     TerminalPlayback& playback = session->playback;
-    const TerminalPlaybackResult result = terminal_playback_start(&playback, &tune, options.length);
+    session->extras.song = tune.song;
+    session->extras.songs = tune.songs;
+    PlayLength length = options.length;
+    length.gain_db = session->extras.gain_db;
+    playback.mute = session->extras.mute;
+    const TerminalPlaybackResult result = terminal_playback_start(&playback, &tune, length);
     if (result == TERMINAL_PLAYBACK_NO_DEVICE) {
         no_sound_report();
         return TUNE_NO_SOUND;
@@ -446,6 +525,8 @@ int terminal_player_main(const PlayOptions& options)
     std::vector<std::string> files = options.files;
     uint64_t shuffle_state = options.shuffle_state;
     session.keys_wanted = !tune_on_stdin && terminal_keys_available(STDIN_FILENO);
+    session.extras.gain_db = options.length.gain_db;
+    session.extras.mute = options.mute;
     keys_start(&session);
     tables_init();
 
@@ -455,6 +536,8 @@ int terminal_player_main(const PlayOptions& options)
     for (bool more = playlist.files > 0; more;) {
         unsigned played = 0;
         unsigned songs = 0;
+        session.extras.file = playlist.file + 1;
+        session.extras.files = playlist.files;
         const TuneEnd end = tune_play(&session, files[size_t(playlist.file)].c_str(), playlist.song, &played, &songs);
         round_played = round_played || end != TUNE_FAILED;
         if (end == TUNE_BROKEN || end == TUNE_FAILED)

@@ -82,11 +82,13 @@ struct RenderResult {
     uint64_t clipped = 0;
 };
 
-// Renders the span of a loaded tune into file: the frames before the span
-// silently, then the span's frames shaped; false with errno set when a write fails.
+// Renders the span of a loaded tune into file, the voices of mute left out from
+// its first frame on: the frames before the span silently, then the span's frames
+// shaped; false with errno set when a write fails.
 bool render_frames(SidEngine* engine, FILE* file, const PlaySpan& span, const PlayLength& length,
-                   const char* out_name, RenderResult* result)
+                   uint8_t mute, const char* out_name, RenderResult* result)
 {
+    engine->mute = mute;
     const int32_t count = engine->samples_per_frame;
     const int64_t total = span.end_frame - span.first_frame;
     const uint64_t data_bytes = uint64_t(total) * uint64_t(count) * 2;
@@ -138,7 +140,7 @@ bool render_to_file(const PlayOptions& options, SidEngine* engine, const PlaySpa
             std::fprintf(stderr, "%s: cannot create a file next to %s: %s\n", PROGRAM, out, std::strerror(errno));
         return false;
     }
-    if (!render_frames(engine, output.file, span, options.length, out, result)) {
+    if (!render_frames(engine, output.file, span, options.length, options.mute, out, result)) {
         std::fprintf(stderr, "%s: cannot write %s: %s\n", PROGRAM, out, std::strerror(errno));
         file_output_abandon(&output);
         return false;
@@ -228,7 +230,8 @@ bool render_one(const PlayOptions& options, const std::string& tune_path, unsign
                      PROGRAM, static_cast<long long>(total), int(timeline.samples_per_frame));
     } else if (to_stdout) {
         file_binary_mode(stdout);
-        ok = render_frames(tune.engine, stdout, span, options.length, "standard output", &result);
+        ok = render_frames(tune.engine, stdout, span, options.length, options.mute, "standard output",
+                           &result);
         if (!ok) {
             std::fprintf(stderr, "%s: cannot write to standard output: %s\n", PROGRAM, std::strerror(errno));
             standard_output_failure_reported();

@@ -84,7 +84,18 @@ struct SidEngine {
     // Not part of the chip: the bookkeeping that keeps every read inside the image.
     uint32_t image_size;        // bytes in image
     uint32_t noise_state;       // pseudo-random generator of the noise waveform, 1 at load
+    // Not part of the chip either: the listener's mutes (ENGINE_MUTE_*), 0 at load.
+    // A muted voice still runs (its phase drives sync and ring, its noise the
+    // shared generator); only its samples are left out of the filter input and of
+    // the sum after the filter. A muted sample channel still steps through its
+    // sample; only its level is not added.
+    uint8_t mute;
 };
+
+// Bits of SidEngine::mute: voice v (0..2) is bit v, the sample channel bit 3.
+constexpr uint8_t ENGINE_MUTE_VOICE1 = 1;
+constexpr uint8_t ENGINE_MUTE_SAMPLES = 8;
+constexpr uint8_t ENGINE_MUTE_ALL = 15;
 
 // Record lifecycle and cursors (engine.cpp).
 SidEngine* engine_alloc();

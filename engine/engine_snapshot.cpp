@@ -10,8 +10,10 @@ void engine_snapshot_take(const SidEngine* engine, EngineSnapshot* snapshot)
 
 void engine_snapshot_restore(SidEngine* engine, const EngineSnapshot* snapshot)
 {
-    // The target's own storage: its image, buffers, strings and sibling links.
+    // The target's own storage: its image, buffers, strings and sibling links, and
+    // its listener's mutes.
     uint8_t* const image = engine->image;
+    const uint8_t mute = engine->mute;
     const uint32_t image_size = engine->image_size;
     int16_t* const frame_buffer = engine->frame_buffer;
     const TuneInfo tune_info = engine->tune_info;
@@ -26,6 +28,7 @@ void engine_snapshot_restore(SidEngine* engine, const EngineSnapshot* snapshot)
     engine->image_size = image_size;
     engine->frame_buffer = frame_buffer;
     engine->tune_info = tune_info;
+    engine->mute = mute;
     for (int v = 0; v < 3; ++v) {
         SidVoice& voice = engine->voices[v];
         voice.output = outputs[v];

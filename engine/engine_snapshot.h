@@ -9,7 +9,8 @@
 // buffer, before it reads one. The image never changes after load. So a snapshot
 // is the record itself with its buffers left out, a few hundred bytes of plain
 // data, and restoring one copies that part back while the target keeps its own
-// image, buffers, string pointers and sync links.
+// image, buffers, string pointers and sync links, and its mutes (the listener's
+// setting, not the tune's).
 //
 // A snapshot may be restored into any engine loaded from the same tune bytes (the
 // cursors are image offsets, and equal images have equal offsets). Neither call

@@ -53,19 +53,25 @@ int16_t* engine_render_frame(SidEngine* engine)
 
     const int32_t r = routing & 7;
     const FilterKind kind = r != 0 ? filter_by_type[(mode >> 4) & 7] : FILTER_NONE;
+    // A muted voice's bits are masked off wherever it would be added; with no
+    // mute every mask is all ones and each sum is the chip's own.
+    const int16_t k1 = (engine->mute & 1) ? 0 : -1;
+    const int16_t k2 = (engine->mute & 2) ? 0 : -1;
+    const int16_t k3 = (engine->mute & 4) ? 0 : -1;
     int16_t* out = engine->frame_buffer;
     if (kind == FILTER_NONE) {
         // Unrouted, or routed through a filter type that passes the voices unchanged:
         // either way the frame is the plain sum of the three voices.
         for (int32_t i = 0; i < count; ++i)
-            out[i] = static_cast<int16_t>(v1[i] + v2[i] + v3[i]);
+            out[i] = static_cast<int16_t>((v1[i] & k1) + (v2[i] & k2) + (v3[i] & k3));
     } else {
         // The filter input: the routed voices' sum, with the others' bits masked off.
+        // The routing alone picks the filter and its asymmetric flag, muted or not.
         const int16_t m1 = (r & 1) ? -1 : 0;
         const int16_t m2 = (r & 2) ? -1 : 0;
         const int16_t m3 = (r & 4) ? -1 : 0;
         for (int32_t i = 0; i < count; ++i)
-            out[i] = static_cast<int16_t>((v1[i] & m1) + (v2[i] & m2) + (v3[i] & m3));
+            out[i] = static_cast<int16_t>((v1[i] & m1 & k1) + (v2[i] & m2 & k2) + (v3[i] & m3 & k3));
         if (kind == FILTER_LOWPASS) {
             uint8_t asymmetric = 0;
             if (r == 1)
@@ -80,7 +86,7 @@ int16_t* engine_render_frame(SidEngine* engine)
         }
         // The voices that bypass the filter.
         for (int32_t i = 0; i < count; ++i)
-            out[i] = static_cast<int16_t>(out[i] + (v1[i] & ~m1) + (v2[i] & ~m2) + (v3[i] & ~m3));
+            out[i] = static_cast<int16_t>(out[i] + (v1[i] & ~m1 & k1) + (v2[i] & ~m2 & k2) + (v3[i] & ~m3 & k3));
     }
     if (engine->has_samples == 1)
         sample_channel_mix(engine);

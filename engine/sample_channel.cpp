@@ -47,6 +47,7 @@ void sample_channel_mix(SidEngine* engine)
     int32_t byte = engine->sample_byte;
     bool fetch = engine->sample_fetch != 0;
     bool ended = false;
+    const bool heard = (engine->mute & ENGINE_MUTE_SAMPLES) == 0; // muted: it steps, unheard
     int16_t* out = engine->frame_buffer;
     const int32_t count = engine->samples_per_frame;
     for (int32_t j = 0; j < count; ++j) {
@@ -66,9 +67,11 @@ void sample_channel_mix(SidEngine* engine)
             }
             fetch = !fetch;
         }
-        int32_t sum = 3 * value + out[j];
-        sum = sum > 32767 ? 32767 : sum < -32767 ? -32767 : sum;
-        out[j] = static_cast<int16_t>(sum);
+        if (heard) {
+            int32_t sum = 3 * value + out[j];
+            sum = sum > 32767 ? 32767 : sum < -32767 ? -32767 : sum;
+            out[j] = static_cast<int16_t>(sum);
+        }
         if (ended)
             break; // silent from the next sample on; the accumulator stands still
     }

@@ -44,10 +44,15 @@ TEST(PlayOptions, EachModeTakesItsOptions)
     EXPECT_EQ(options.files, (std::vector<std::string>{"a.zsid", "b.zsid"}));
     EXPECT_EQ(options.length.gain_db, -3.5);
     EXPECT_EQ(options.length.start, 90);
+    EXPECT_EQ(options.mute, 0);
 
     options = PlayOptions{};
-    ASSERT_TRUE(parse("--render - t.zsid", &options, &error)) << error;
+    ASSERT_TRUE(parse("--render - --mute 4,1 t.zsid", &options, &error)) << error;
     EXPECT_EQ(options.render_out, "-");
+    EXPECT_EQ(options.mute, 9); // voice 1 and the sample channel
+    options = PlayOptions{};
+    ASSERT_TRUE(parse("--mute=2 t.zsid", &options, &error)) << error;
+    EXPECT_EQ(options.mute, 2);
 
     options = PlayOptions{};
     ASSERT_TRUE(parse("-q --loops inf a.zsid -- -b.zsid", &options, &error)) << error;
@@ -122,6 +127,12 @@ TEST(PlayOptions, WhatMakesNoSenseIsRefusedWithTheReason)
         {"--subtune 2 --all-subtunes t.sid", "--subtune and --all-subtunes cannot be used together"},
         {"--render o.wav --all-subtunes t.sid", "--render OUT.wav takes one song; use -o DIR with --all-subtunes"},
         {"--info t.sid --songlengths", "--songlengths needs a value"},
+        {"--mute 5 t.zsid", "--mute needs voices 1 to 3 or 4 (the sample channel), each once, with commas between (1,3), not \"5\""},
+        {"--mute 1,1 t.zsid", "--mute needs voices 1 to 3 or 4 (the sample channel), each once, with commas between (1,3), not \"1,1\""},
+        {"--mute 1, t.zsid", "--mute needs voices 1 to 3 or 4 (the sample channel), each once, with commas between (1,3), not \"1,\""},
+        {"--mute 12 t.zsid", "--mute needs voices 1 to 3 or 4 (the sample channel), each once, with commas between (1,3), not \"12\""},
+        {"--mute= t.zsid", "--mute needs voices 1 to 3 or 4 (the sample channel), each once, with commas between (1,3), not \"\""},
+        {"--info --mute 2 t.zsid", "--mute goes with playing or --render, not --info"},
     };
     for (const auto& c : refused) {
         PlayOptions ignored;

@@ -9,6 +9,7 @@
 #include "support/sounding_tune.h"
 
 #include "engine/engine.h"
+#include "engine/engine_snapshot.h"
 #include "engine/tables.h"
 #include "tune/zsid.h"
 
@@ -353,6 +354,55 @@ TEST_F(Render, TheLastFrameIsFollowedByTheLoopFrame)
         EXPECT_EQ(rendered, expected);
         engine_free(e);
     }
+}
+
+// A mute leaves a voice (or the sample channel) out of the mix and changes nothing
+// else: the busy tune, which routes every voice through both filters in turn and
+// drives voice 3 by sync and ring from voice 2, renders muted exactly as the same
+// tune with those voices silenced at their registers renders unmuted, sample for
+// sample past its loop jump. A snapshot restored into a muted engine keeps the mute.
+TEST_F(Render, MutedVoicesAreLeftOutOfTheMixAndNothingElse)
+{
+    const ZsidTune tune = busy_tune(400);
+    const std::vector<uint8_t> full = fixture_file(tune);
+    const auto render = [](const std::vector<uint8_t>& bytes, uint8_t mute) {
+        SidEngine* e = engine_alloc();
+        int frames = 0, samples = 0;
+        EXPECT_EQ(zsid_open(e, bytes.data(), bytes.size(), &frames, &samples), ZSID_OK);
+        e->mute = mute;
+        Samples out;
+        for (int f = 0; f < frames + 50; ++f) {
+            const int16_t* frame = engine_render_frame(e);
+            out.insert(out.end(), frame, frame + samples);
+        }
+        engine_free(e);
+        return out;
+    };
+    const Samples unmuted = render(full, 0);
+    for (const uint8_t mute : {1, 2, 4, 8, 5, 10, 15}) {
+        SCOPED_TRACE("mute mask " + std::to_string(mute));
+        const Samples muted = render(full, mute);
+        const Samples silenced = render(fixture_file(tune_voices_silence(tune, mute)), 0);
+        ASSERT_EQ(muted.size(), silenced.size());
+        size_t differ = 0;
+        while (differ < muted.size() && muted[differ] == silenced[differ])
+            ++differ;
+        EXPECT_EQ(differ, muted.size()) << "first differs at sample " << differ;
+        EXPECT_NE(muted, unmuted); // what is muted did sound
+    }
+
+    SidEngine* source = fixture_engine(tune);
+    SidEngine* target = fixture_engine(tune);
+    for (int f = 0; f < 30; ++f)
+        engine_render_frame(source);
+    EngineSnapshot snapshot;
+    engine_snapshot_take(source, &snapshot);
+    target->mute = 2;
+    engine_snapshot_restore(target, &snapshot);
+    EXPECT_EQ(target->mute, 2);
+    EXPECT_EQ(target->current_frame, 30);
+    engine_free(source);
+    engine_free(target);
 }
 
 // The sound of whole tunes, pinned: each example tune and each fixture tune of the

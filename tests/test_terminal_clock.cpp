@@ -130,3 +130,44 @@ TEST(TerminalClock, StatusTextFitsTheWidthDroppingTheLeastUsefulFirst)
             EXPECT_LT(int(text.size()), c.columns) << c.columns;
     }
 }
+
+// The song and file counters, the gain and the mutes follow the tune's parts, each
+// only when it says something, and give way in their turn: the file and the song
+// after the frame and before the bar, the gain and the mutes last of all.
+TEST(TerminalClock, StatusTextShowsCountersGainAndMutesAndFitsThemToo)
+{
+    StatusExtras extras;
+    extras.song = 2;
+    extras.songs = 3;
+    extras.file = 1;
+    extras.files = 4;
+    extras.gain_db = -3;
+    extras.mute = 2 | 8; // voice 2 and the sample channel
+    const struct {
+        int columns;
+        const char* text;
+    } cases[] = {
+        {0, "0:02 / 0:04 [#########-----------] frame 40/90 loop 1/2 song 2/3 file 1/4 gain -3 dB mute 2,4"},
+        {94, "0:02 / 0:04 [#########-----------] loop 1/2 song 2/3 file 1/4 gain -3 dB mute 2,4"},
+        {80, "0:02 / 0:04 [#########-----------] loop 1/2 song 2/3 gain -3 dB mute 2,4"},
+        {70, "0:02 / 0:04 [#########----------] loop 1/2 gain -3 dB mute 2,4"},
+        {50, "0:02 / 0:04 loop 1/2 gain -3 dB mute 2,4"},
+        {40, "0:02 / 0:04 gain -3 dB mute 2,4"},
+        {30, "0:02 mute 2,4"},
+        {20, "0:02"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = timeline_status_text(TUNE_90, 2000, 210, false, c.columns, extras);
+        EXPECT_EQ(text, c.text) << c.columns;
+        if (c.columns > 0)
+            EXPECT_LE(text.size() + 7, size_t(c.columns - 1)) << c.columns; // room for " paused"
+    }
+    // One song, one file, 0 dB, nothing muted: the line of the tune alone; a gain
+    // of a fraction of a decibel shows it.
+    StatusExtras plain;
+    plain.songs = 1;
+    plain.files = 1;
+    EXPECT_EQ(timeline_status_text(TUNE_90, 2000, -1, true, 0, plain), "0:02 frame 40/90 loop 1 paused");
+    plain.gain_db = 2.5;
+    EXPECT_EQ(timeline_status_text(TUNE_90, 2000, -1, true, 0, plain), "0:02 frame 40/90 loop 1 gain +2.5 dB paused");
+}

@@ -13,6 +13,8 @@
 
 namespace {
 
+using K = std::vector<TerminalKey>;
+
 std::vector<TerminalKey> keys_of(const std::string& bytes, TerminalKeyDecoder* decoder)
 {
     std::vector<TerminalKey> keys;
@@ -26,7 +28,6 @@ std::vector<TerminalKey> keys_of(const std::string& bytes, TerminalKeyDecoder* d
 
 TEST(TerminalKeys, BytesAndSequencesDecodeToKeys)
 {
-    using K = std::vector<TerminalKey>;
     struct Case {
         const char* what;
         std::string bytes;
@@ -40,8 +41,25 @@ TEST(TerminalKeys, BytesAndSequencesDecodeToKeys)
         {"a lone escape: the next byte is itself", "\033 \033n", K{TERMINAL_KEY_PAUSE, TERMINAL_KEY_NEXT}},
         {"shift+arrows, , and .: one second", "\033[1;2D\033[1;2C,.",
          K{TERMINAL_KEY_BACK_SHORT, TERMINAL_KEY_FORWARD_SHORT, TERMINAL_KEY_BACK_SHORT, TERMINAL_KEY_FORWARD_SHORT}},
-        {"other modifiers (ctrl 5, alt 3) are the plain arrow", "\033[1;5D\033[1;3C",
+        {"other modifiers (alt 3, ctrl+shift 6) are the plain arrow", "\033[1;3D\033[1;6C",
          K{TERMINAL_KEY_BACK, TERMINAL_KEY_FORWARD}},
+        {"ctrl+arrows, also in application mode, and page up and down: a minute",
+         "\033[1;5D\033[1;5C\033Od\033Oc\033[5~\033[6~",
+         K{TERMINAL_KEY_BACK_MINUTE, TERMINAL_KEY_FORWARD_MINUTE, TERMINAL_KEY_BACK_MINUTE,
+           TERMINAL_KEY_FORWARD_MINUTE, TERMINAL_KEY_BACK_MINUTE, TERMINAL_KEY_FORWARD_MINUTE}},
+        {"home and end in each terminal's spelling", "\033[H\033OH\033[1~\033[7~\033[F\033OF\033[4~\033[8~",
+         K{TERMINAL_KEY_HOME, TERMINAL_KEY_HOME, TERMINAL_KEY_HOME, TERMINAL_KEY_HOME, TERMINAL_KEY_END,
+           TERMINAL_KEY_END, TERMINAL_KEY_END, TERMINAL_KEY_END}},
+        {"alt+digits go to tenths; a digit alone after a sequence is a voice", "\0330\0339\033[C1",
+         K{TERMINAL_KEY_JUMP_0, TERMINAL_KEY_JUMP_9, TERMINAL_KEY_FORWARD, TERMINAL_KEY_MUTE_1}},
+        {"1 to 4 the voices, 5 to 0 nothing", "12345670",
+         K{TERMINAL_KEY_MUTE_1, TerminalKey(TERMINAL_KEY_MUTE_1 + 1), TerminalKey(TERMINAL_KEY_MUTE_1 + 2),
+           TERMINAL_KEY_MUTE_4}},
+        {"the gain: - / down, + = * up, and the keypad's in application mode", "-/+=*\033Om\033Oo\033Ok\033Oj",
+         K{TERMINAL_KEY_GAIN_DOWN, TERMINAL_KEY_GAIN_DOWN, TERMINAL_KEY_GAIN_UP, TERMINAL_KEY_GAIN_UP,
+           TERMINAL_KEY_GAIN_UP, TERMINAL_KEY_GAIN_DOWN, TERMINAL_KEY_GAIN_DOWN, TERMINAL_KEY_GAIN_UP,
+           TERMINAL_KEY_GAIN_UP}},
+        {"the keypad's letters after ESC [ are nothing", "\033[m\033[k", K{}},
         {"p, h and ?", "pPhH?",
          K{TERMINAL_KEY_PREVIOUS, TERMINAL_KEY_PREVIOUS, TERMINAL_KEY_HELP, TERMINAL_KEY_HELP, TERMINAL_KEY_HELP}},
         {"a function key's sequence means nothing", "\033[15~n", K{TERMINAL_KEY_NEXT}},
@@ -57,9 +75,35 @@ TEST(TerminalKeys, BytesAndSequencesDecodeToKeys)
     EXPECT_EQ(keys_of("\033", &decoder), K{});
     EXPECT_EQ(keys_of("[", &decoder), K{});
     EXPECT_EQ(keys_of("Dq", &decoder), (K{TERMINAL_KEY_BACK, TERMINAL_KEY_QUIT}));
-    // So is a shift+arrow split inside its parameters.
+    // So is a shift+arrow split inside its parameters, and a page down.
     EXPECT_EQ(keys_of("\033[1;", &decoder), K{});
     EXPECT_EQ(keys_of("2C", &decoder), K{TERMINAL_KEY_FORWARD_SHORT});
+    EXPECT_EQ(keys_of("\033[6", &decoder), K{});
+    EXPECT_EQ(terminal_key_decode_idle(&decoder), TERMINAL_KEY_NONE); // inside a sequence: no Esc
+    EXPECT_EQ(keys_of("~", &decoder), K{TERMINAL_KEY_FORWARD_MINUTE});
+}
+
+// Esc is an ESC that nothing follows: once the caller has waited, idle makes it a
+// quit; a byte that comes first makes it part of that key instead.
+TEST(TerminalKeys, ALoneEscapeIsEscOnlyWhenNothingFollows)
+{
+    TerminalKeyDecoder decoder;
+    EXPECT_FALSE(terminal_key_escape_waiting(&decoder));
+    EXPECT_EQ(terminal_key_decode_idle(&decoder), TERMINAL_KEY_NONE);
+    EXPECT_EQ(terminal_key_decode(&decoder, 0x1B), TERMINAL_KEY_NONE);
+    EXPECT_TRUE(terminal_key_escape_waiting(&decoder));
+    EXPECT_EQ(terminal_key_decode_idle(&decoder), TERMINAL_KEY_QUIT);
+    EXPECT_FALSE(terminal_key_escape_waiting(&decoder));
+    EXPECT_EQ(terminal_key_decode_idle(&decoder), TERMINAL_KEY_NONE); // once
+
+    // An arrow whose ESC came alone in one read and the rest in the next.
+    EXPECT_EQ(keys_of("\033", &decoder), K{});
+    EXPECT_TRUE(terminal_key_escape_waiting(&decoder));
+    EXPECT_EQ(keys_of("[D", &decoder), K{TERMINAL_KEY_BACK});
+    EXPECT_FALSE(terminal_key_escape_waiting(&decoder));
+    // Two ESCs: the first is gone with the second, which waits in its turn.
+    EXPECT_EQ(keys_of("\033\033", &decoder), K{});
+    EXPECT_EQ(terminal_key_decode_idle(&decoder), TERMINAL_KEY_QUIT);
 }
 
 TEST(TerminalKeys, RawModeKeepsTheSignalKeysAndIsUndone)

@@ -61,6 +61,8 @@ int play_main(int argc, char** argv)
     case PLAY_MODE_HELP:
         std::fputs(PLAY_USAGE, stdout);
         std::fputs(PLAY_HELP, stdout);
+        std::fputs("\n", stdout);
+        std::fputs(PLAY_KEYS, stdout);
         return 0;
     case PLAY_MODE_VERSION:
         std::printf("tarnwell-play %s\n", TARNWELL_VERSION_TEXT);

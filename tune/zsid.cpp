@@ -226,6 +226,7 @@ int zsid_parse(SidEngine* engine, const uint8_t* raw, size_t raw_size)
     engine->sample_soft = 0;
     // Each loaded tune draws its noise from the start of the sequence.
     engine->noise_state = 1;
+    engine->mute = 0;
     for (SidVoice& voice : engine->voices) {
         voice.phase = 0;
         voice.noise_value = 0;

@@ -58,28 +58,45 @@ void mode_put_back()
 }
 
 // The bytes a terminal would send for a key event, or 0 bytes for a key of no
-// meaning here. Only presses count; a held key repeats as the console reports.
+// meaning here (app/terminal_keys.h decodes them). Only presses count; a held key
+// repeats as the console reports.
 int key_bytes(const KEY_EVENT_RECORD& key, uint8_t* out)
 {
     if (!key.bKeyDown)
         return 0;
-    const bool shift = key.dwControlKeyState & SHIFT_PRESSED;
-    if (key.wVirtualKeyCode == VK_LEFT || key.wVirtualKeyCode == VK_RIGHT) {
-        const uint8_t final_byte = key.wVirtualKeyCode == VK_LEFT ? 'D' : 'C';
-        int n = 0;
-        out[n++] = 0x1B;
-        out[n++] = '[';
-        if (shift) {
+    const DWORD state = key.dwControlKeyState;
+    const bool shift = state & SHIFT_PRESSED;
+    const bool ctrl = state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED);
+    const bool alt = state & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED);
+    int n = 0;
+    out[n++] = 0x1B;
+    out[n++] = '[';
+    switch (key.wVirtualKeyCode) {
+    case VK_LEFT:
+    case VK_RIGHT:
+        if (shift || ctrl) {
             out[n++] = '1';
             out[n++] = ';';
-            out[n++] = '2';
+            out[n++] = shift ? '2' : '5';
         }
-        out[n++] = final_byte;
+        out[n++] = key.wVirtualKeyCode == VK_LEFT ? 'D' : 'C';
         return n;
+    case VK_HOME: out[n++] = 'H'; return n;
+    case VK_END: out[n++] = 'F'; return n;
+    case VK_PRIOR:
+    case VK_NEXT:
+        out[n++] = key.wVirtualKeyCode == VK_PRIOR ? '5' : '6';
+        out[n++] = '~';
+        return n;
+    default: break;
     }
     const uint8_t c = uint8_t(key.uChar.AsciiChar);
     if (c == 0)
         return 0;
+    if (alt && c >= '0' && c <= '9') { // alt+digit, as a terminal's Meta sends it
+        out[1] = c;
+        return 2;
+    }
     out[0] = c;
     return 1;
 }

@@ -3,7 +3,8 @@
 # field by field and sample for sample against engine_render_frame called directly
 # (tests/e2e/render_reference.cpp), its lengths (--frames, --seconds, --loops) and
 # its start, its fade and its gain (computed here, independently, with awk), the
-# closing line, several tunes to a folder, a WAV to standard output, --info and
+# closing line, --mute against the tune with those voices silenced at their
+# registers, several tunes to a folder, a WAV to standard output, --info and
 # --version; outputs that are FIFOs, devices or links, written in place or
 # followed; runs refused that would write over a FILE or write two to one WAV; then
 # the command's refusals and its clean-up on SIGINT, SIGTERM and SIGHUP.
@@ -100,6 +101,23 @@ expect 1 "--start past one pass" "$play" --render past.wav --start 1:00 tune.zsi
 expect 0 "--start a frame before the end" "$play" --render last.wav --start 1.78 tune.zsid
 [[ $(stat -c %s last.wav) == $((44 + 1280)) ]] || fail "--start 1.78: $(stat -c %s last.wav) bytes"
 [[ $(cat out) =~ ^tune\.zsid:\ 0:00\ \(1\ frame\)\ to\ last\.wav, ]] || fail "one frame: $(cat out)"
+
+# --mute: voice 2 (routed through both filters in turn, and the source of voice
+# 3's sync and ring), voices 1 and 3, the sample channel: sample for sample the
+# busy tune with those voices silenced at their registers, rendered unmuted, past
+# the loop and after --start; and every render above, unmuted, is the engine's own.
+for mute in "2|2" "1,3|5" "4|8"; do
+    "$reference" mute-tune.zsid mute-reference.raw 90 300 "${mute#*|}" ||
+        { fail "reference for --mute ${mute%|*}"; continue; }
+    cmp -s mute-tune.zsid tune.zsid || fail "--mute ${mute%|*}: the reference's tune is not the tune"
+    expect 0 "--mute ${mute%|*}" "$play" --render m.wav --force --frames 300 --mute "${mute%|*}" tune.zsid
+    cmp -s <(tail -c +45 m.wav) mute-reference.raw || fail "--mute ${mute%|*}: not the mix without those voices"
+    cmp -s <(tail -c +45 m.wav) reference.raw && fail "--mute ${mute%|*}: nothing left out"
+    expect 0 "--mute ${mute%|*} --start" "$play" --render m.wav --force --start 1.5 --frames 100 \
+        --mute="${mute%|*}" tune.zsid
+    cmp -s <(tail -c +45 m.wav) <(tail -c +$((75 * 1280 + 1)) mute-reference.raw | head -c $((100 * 1280))) ||
+        fail "--mute ${mute%|*} --start 1.5: not frames 75 to 174 of the mix without those voices"
+done
 
 # --gain: the 16.16 factor, floored, held inside 16 bits, the clips counted.
 gain_check() { # WAV DB FACTOR

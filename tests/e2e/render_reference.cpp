@@ -1,8 +1,11 @@
 // The reference for tests/e2e/render.sh: writes the busy fixture tune to a file, then
 // loads that file as a playback does and writes what engine_render_frame returns,
-// frame after frame, as raw little-endian 16-bit samples.
+// frame after frame, as raw little-endian 16-bit samples. With MUTE (bits 0..2
+// voices 1..3, bit 3 the sample channel) the reference is rendered, unmuted, from
+// the tune with those voices silenced at their registers (tune_voices_silence),
+// written beside REFERENCE.raw as REFERENCE.raw.zsid: what --mute must give.
 //
-// usage: render_reference TUNE.zsid REFERENCE.raw FRAME_COUNT RENDER_FRAMES
+// usage: render_reference TUNE.zsid REFERENCE.raw FRAME_COUNT RENDER_FRAMES [MUTE]
 #include "support/busy_tune.h"
 
 #include "engine/engine.h"
@@ -11,11 +14,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 int main(int argc, char** argv)
 {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: render_reference TUNE.zsid REFERENCE.raw FRAME_COUNT RENDER_FRAMES\n");
+    if (argc != 5 && argc != 6) {
+        std::fprintf(stderr, "usage: render_reference TUNE.zsid REFERENCE.raw FRAME_COUNT RENDER_FRAMES [MUTE]\n");
         return 2;
     }
     const int frame_count = std::atoi(argv[3]);
@@ -24,15 +28,19 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "render_reference: bad frame numbers\n");
         return 2;
     }
-    if (!zsid_write(argv[1], busy_tune(frame_count))) {
-        std::fprintf(stderr, "render_reference: cannot write %s\n", argv[1]);
+    const int mute = argc == 6 ? std::atoi(argv[5]) : 0;
+    const std::string silenced = std::string(argv[2]) + ".zsid";
+    const char* reference_tune = mute ? silenced.c_str() : argv[1];
+    if (!zsid_write(argv[1], busy_tune(frame_count)) ||
+        (mute && !zsid_write(reference_tune, tune_voices_silence(busy_tune(frame_count), unsigned(mute))))) {
+        std::fprintf(stderr, "render_reference: cannot write the tunes\n");
         return 1;
     }
     tables_init();
     SidEngine* engine = engine_alloc();
     uint8_t* raw = nullptr;
     int frames = 0, samples = 0, size = 0;
-    const int result = zsid_load_file(argv[1], &raw, engine, &frames, &samples, &size);
+    const int result = zsid_load_file(reference_tune, &raw, engine, &frames, &samples, &size);
     if (result != ZSID_OK) {
         std::fprintf(stderr, "render_reference: %s\n", zsid_result_text(result));
         return 1;

@@ -54,7 +54,7 @@ capture_check loops.raw 2 tune.zsid 0 --loops 1 --fade 1
 # Begin at 0:01.5 (frame 75) for 2 s, 6 dB down.
 expect 0 "--start --seconds --gain" env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/start.raw" \
     "$play" --start 0:01.5 --seconds 2 --gain -6 tune.zsid
-grep -q -x "0:03 / 0:03 \[####################\] frame 54/90 loop 2/2" out || fail "--start: $(cat out)"
+grep -q -x "0:03 / 0:03 \[####################\] frame 54/90 loop 2/2 gain -6 dB" out || fail "--start: $(cat out)"
 capture_check start.raw 1 tune.zsid 0 --start 0:01.5 --seconds 2 --gain -6
 
 # --gain past full scale: the samples held at the limit are counted in a closing
@@ -181,62 +181,6 @@ status=$?
 
 # ---- keys, on a pseudo-terminal ----
 
-# pty_start NAME COMMAND [DRIVER]: runs the bash command line COMMAND on a terminal
-# of its own (SDL driver DRIVER, default dummy); what it shows goes to NAME.screen,
-# and bytes written to fd 3 are typed.
-pty_start() {
-    rm -f "$1.keys"
-    mkfifo "$1.keys"
-    # Started in the background, script would ignore Ctrl+C's SIGINT, and so would
-    # the shell and the player on its terminal: default it, as a terminal's shell has.
-    SHELL=/bin/bash SDL_AUDIODRIVER=${3:-dummy} SDL_DISKAUDIOFILE="$work/$1.raw" \
-        env --default-signal=INT script -q -e -c "$2" /dev/null <"$1.keys" >"$1.screen" 2>&1 &
-    pty_pid=$!
-    exec 3>"$1.keys"
-}
-
-# pty_end NAME: waits (15 s at most) for the terminal's command to end, then
-# closes the keys.
-pty_end() {
-    wait_exit "$pty_pid" 15
-    exec 3>&-
-    [[ $exit_status == 0 ]] || fail "$1: script ended with $exit_status: $(cat -A "$1.screen")"
-}
-
-# wait_for PATTERN FILE [COUNT]: waits (15 s at most) until an extended regular
-# expression matches COUNT (default 1) lines of FILE; then true.
-wait_for() {
-    local count=${3:-1} found
-    for _ in $(seq 1500); do
-        found=$(grep -a -c -E -- "$1" "$2" 2>/dev/null)
-        ((${found:-0} >= count)) && return 0
-        sleep 0.01
-    done
-    fail "not $count of '$1' in $2 after 15 s: $(cat -A "$2" 2>/dev/null | tail -c 2000)"
-    return 1
-}
-
-# The command line's end in every session: the status, then the terminal's
-# settings as the player left them.
-after='; echo "status=$?"; stty -a'
-
-# terminal_restored NAME: line editing and echo are on again.
-terminal_restored() {
-    local settings
-    settings=$(tr -s ' \r\n' '\n\n\n' <"$1.screen")
-    grep -qx icanon <<<"$settings" && grep -qx echo <<<"$settings" ||
-        fail "$1: terminal settings not restored: $(grep -a -E 'icanon|echo' "$1.screen")"
-}
-
-# linear LINE: the linear frame of a "--loops inf" status line "m:ss frame F/90
-# loop L": frames 0 .. 89, then loop L plays frames 30 .. 89 once more.
-linear() {
-    local f l
-    f=$(sed -E 's/.* frame ([0-9]+)\/90.*/\1/' <<<"$1")
-    l=$(sed -E 's/.* loop ([0-9]+).*/\1/' <<<"$1")
-    if ((l == 0)); then echo "$f"; else echo $((90 + (l - 1) * 60 + f - 30)); fi
-}
-
 # Pause, then seek while paused, so every position is exact; stdout is a file, so
 # each key gives one line. Right +500 frames, "," -50, shift+right +50,
 # shift+left -50, three lefts in one write: one seek of -1500 frames (to the start), then "." +50;
@@ -300,8 +244,9 @@ grep -a -q "^status=0" keys.screen || fail "n, p and q: $(grep -a status= keys.s
 grep -a -q "Playing tune.zsid (h lists the keys)" keys.screen || fail "keys: no hint"
 # Each tune shows its line as its turn begins, its sound already playing: on a busy
 # machine that first line may come a frame or more in, and p may follow it at once.
-grep -a -q -E $'\r[0-9]+:[0-9]{2} frame [0-9]+/90 loop 0\033\\[K' keys.screen || fail "keys: no line rewritten in place"
-grep -a -q -E $'\r[0-9]+:[0-9]{2} frame [0-9]+/120 loop 0\033\\[K' keys.screen ||
+grep -a -q -E $'\r[0-9]+:[0-9]{2} frame [0-9]+/90 loop 0 file [13]/3\033\\[K' keys.screen ||
+    fail "keys: no line rewritten in place"
+grep -a -q -E $'\r[0-9]+:[0-9]{2} frame [0-9]+/120 loop 0 file 2/3\033\\[K' keys.screen ||
     fail "keys: the second tune has no status line"
 terminal_restored keys
 

@@ -45,3 +45,18 @@ ZsidTune busy_tune(int frame_count)
     }
     return tune;
 }
+
+ZsidTune tune_voices_silence(ZsidTune tune, unsigned mute)
+{
+    for (ZsidFrame& frame : tune.frames)
+        for (int v = 0; v < 3; ++v)
+            if (mute & (1u << v)) {
+                frame.voices[v].control &= 0xFE;   // no gate
+                frame.voices[v].pulse &= 0x0FF0;   // the width alone: no delay, restart or clear
+            }
+    if (mute & 8) {
+        tune.flags &= 0xFE;
+        tune.sample_data.clear();
+    }
+    return tune;
+}

@@ -11,3 +11,12 @@
 
 // A 50 Hz tune of frame_count frames with samples, looping back to frame_count / 3.
 ZsidTune busy_tune(int frame_count);
+
+// tune with the voices of mute (bits 0..2: voices 1..3) silenced at their
+// registers, and with bit 3 its sample channel dropped: a silenced voice keeps its
+// waveform, pitch and pulse width, so the voices it drives by sync and ring and the
+// filter's choice hear it as before, but its gate never opens and no envelope
+// restart or clear reaches it, so its envelope stays idle at level 0 and every
+// sample it gives is exactly 0. What the engine renders of the result is its mix
+// of the full tune with those voices left out.
+ZsidTune tune_voices_silence(ZsidTune tune, unsigned mute);

@@ -126,10 +126,18 @@ TEST(ConsoleWin32, KeyEventsBecomeTheTerminalsBytesAndDecodeToKeys)
         key_event(VK_LEFT, 0),
         key_event(VK_RIGHT, 0),
         key_event(VK_RIGHT, 0, true, SHIFT_PRESSED),
+        key_event(VK_LEFT, 0, true, LEFT_CTRL_PRESSED),
+        key_event(VK_PRIOR, 0),
+        key_event(VK_NEXT, 0),
+        key_event(VK_HOME, 0),
+        key_event(VK_END, 0),
+        key_event('7', '7', true, LEFT_ALT_PRESSED),
+        key_event('2', '2'),
+        key_event(VK_SUBTRACT, '-'),
         key_event('Q', 'Q'),
     });
     const std::string bytes = keys_read();
-    EXPECT_EQ(bytes, " n\x1b[D\x1b[C\x1b[1;2CQ");
+    EXPECT_EQ(bytes, " n\x1b[D\x1b[C\x1b[1;2C\x1b[1;5D\x1b[5~\x1b[6~\x1b[H\x1b[F\x1b" "72-Q");
     EXPECT_EQ(keys_read(), ""); // all taken
 
     // The bytes through the decoder the POSIX terminal feeds.
@@ -140,6 +148,10 @@ TEST(ConsoleWin32, KeyEventsBecomeTheTerminalsBytesAndDecodeToKeys)
             keys.push_back(key);
     EXPECT_EQ(keys, (std::vector<TerminalKey>{TERMINAL_KEY_PAUSE, TERMINAL_KEY_NEXT, TERMINAL_KEY_BACK,
                                               TERMINAL_KEY_FORWARD, TERMINAL_KEY_FORWARD_SHORT,
+                                              TERMINAL_KEY_BACK_MINUTE, TERMINAL_KEY_BACK_MINUTE,
+                                              TERMINAL_KEY_FORWARD_MINUTE, TERMINAL_KEY_HOME, TERMINAL_KEY_END,
+                                              TerminalKey(TERMINAL_KEY_JUMP_0 + 7),
+                                              TerminalKey(TERMINAL_KEY_MUTE_1 + 1), TERMINAL_KEY_GAIN_DOWN,
                                               TERMINAL_KEY_QUIT}));
 }
 
