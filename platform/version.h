@@ -1,9 +1,11 @@
-// The project's version, for every program's --version: CMake's project version,
-// given to every library and program as the compile definition TARNWELL_VERSION.
+// The one version of every program on Linux and Windows. The window's title and
+// the About box show it as "Tarnwell V0.2b", --version prints it as "0.2b", and the
+// Windows programs carry it in their version resource, whose numeric form drops
+// the letter (0.2.0.0). Plain macros, so that the resource compiler reads them too;
+// CMake takes the project's VERSION from the two numbers.
 #pragma once
 
-#ifndef TARNWELL_VERSION
-#error "TARNWELL_VERSION comes from CMake (the project's VERSION)"
-#endif
-
-constexpr const char* TARNWELL_VERSION_TEXT = TARNWELL_VERSION;
+#define TARNWELL_VERSION_MAJOR 0
+#define TARNWELL_VERSION_MINOR 2
+#define TARNWELL_VERSION "0.2b"
+#define TARNWELL_NAME_VERSION "Tarnwell V" TARNWELL_VERSION

@@ -1,11 +1,13 @@
 #include "resources/about_box.h"
 
+#include "platform/version.h"
+
 namespace {
 
 const DialogControlResource about_controls[] = {
     {DIALOG_DEFAULT_BUTTON, ABOUT_BUTTON_ID, 65, 205, 50, 14, "Hail the 6581"},
     {DIALOG_CENTRED_TEXT, -1, 7, 7, 169, 62,
-     "Tarnwell V0.2b\n\n"
+     TARNWELL_NAME_VERSION "\n\n"
      "A small player for zsid chip-music tunes.\n"
      "Player, chip engine and its filter model\n"
      "written by the Tarnwell developers."},

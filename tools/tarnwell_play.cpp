@@ -65,7 +65,7 @@ int play_main(int argc, char** argv)
         std::fputs(PLAY_KEYS, stdout);
         return 0;
     case PLAY_MODE_VERSION:
-        std::printf("tarnwell-play %s\n", TARNWELL_VERSION_TEXT);
+        std::printf("tarnwell-play %s\n", TARNWELL_VERSION);
         return 0;
     default:
         break;

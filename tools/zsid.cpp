@@ -16,6 +16,7 @@
 #include "platform/file_target.h"
 #include "platform/files.h"
 #include "platform/standard_output.h"
+#include "platform/version.h"
 #include "tune/info_text.h"
 #include "tune/tune_text.h"
 #include "tune/zsid.h"

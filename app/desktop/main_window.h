@@ -10,10 +10,11 @@
 #pragma once
 
 #include "app/desktop/main_window_proc.h"
+#include "platform/version.h"
 
 #include <gtk/gtk.h>
 
-constexpr const char* MAIN_WINDOW_TITLE = "Tarnwell V0.2b";
+constexpr const char* MAIN_WINDOW_TITLE = TARNWELL_NAME_VERSION; // "Tarnwell V0.2b"
 constexpr int MAIN_WINDOW_OUTER_WIDTH = 300;
 constexpr int MAIN_WINDOW_OUTER_HEIGHT = 200;
 constexpr int COMMAND_BUTTON_COUNT = 4;

@@ -20,8 +20,8 @@ while IFS='|' read -r args want_status want_text; do
 done <<'CASES'
 --help|0|Usage: tarnwell \[OPTION\]... \[FILE\]
 -h|0|--version
---version|0|^tarnwell [0-9][0-9.]*$
--V|0|^tarnwell [0-9][0-9.]*$
+--version|0|^tarnwell [0-9][0-9.]*[a-z]*$
+-V|0|^tarnwell [0-9][0-9.]*[a-z]*$
 --bogus|2|unknown option '--bogus'
 --bogus --help|2|unknown option '--bogus'
 --help --bogus|2|unknown option '--bogus'

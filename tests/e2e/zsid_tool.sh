@@ -347,7 +347,7 @@ cd - >/dev/null || exit 1
 expect 0 "--help" "$zsid" --help
 grep -q '^usage: zsid pack' "$work/out" || fail "--help prints no usage"
 grep -q 'zsid-csv.md' "$work/out" || fail "--help does not name zsid-csv.md"
-version=$(sed -n 's/^project(tarnwell VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")
+version=$(sed -n 's/^#define TARNWELL_VERSION "\(.*\)"$/\1/p' "$source_dir/platform/version.h")
 for option in --version -V; do
     expect 0 "$option" "$zsid" "$option"
     [[ $(cat "$work/out") == "zsid (Tarnwell) $version" ]] || fail "$option: $(cat "$work/out"), want $version"
