@@ -8,12 +8,13 @@
 #include "app/desktop/message_box_gtk.h"
 #include "app/desktop/mpris.h"
 #include "app/desktop/skin.h"
+#include "app/desktop_options.h"
 #include "app/player.h"
 #include "app/player_seam.h"
 #include "platform/message_box.h"
 #include "platform/standard_output.h"
+#include "platform/version.h"
 #include "resources/skin.h"
-#include "tune/tune_text.h"
 
 #include <glib-unix.h>
 #include <gtk/gtk.h>
@@ -163,48 +164,6 @@ constexpr const char* HELP_TEXT =
 
 constexpr int EXIT_USAGE = 2;
 
-enum class Options { RUN, HELP, VERSION, WRONG };
-
-// What the toolkit left of the command line: --help, --version and at most one
-// file name; anything after "--" is a file name. An unknown option is wrong
-// wherever it stands, before or after --help; with none, --help and --version win
-// over the file names.
-Options options_read(int argc, char** argv, std::string* file)
-{
-    bool options_end = false;
-    Options informational = Options::RUN;
-    const char* extra = nullptr; // the first file name past the one allowed
-    for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        if (!options_end && !std::strcmp(arg, "--")) {
-            options_end = true;
-        } else if (!options_end && (!std::strcmp(arg, "--help") || !std::strcmp(arg, "-h"))) {
-            if (informational == Options::RUN)
-                informational = Options::HELP;
-        } else if (!options_end && (!std::strcmp(arg, "--version") || !std::strcmp(arg, "-V"))) {
-            if (informational == Options::RUN)
-                informational = Options::VERSION;
-        } else if (!options_end && arg[0] == '-' && arg[1] != '\0') {
-            std::fprintf(stderr, "tarnwell: unknown option '%s'\nTry 'tarnwell --help'.\n",
-                         tune_text_to_terminal(arg).c_str());
-            return Options::WRONG;
-        } else if (!file->empty()) {
-            if (!extra)
-                extra = arg;
-        } else {
-            *file = arg;
-        }
-    }
-    if (informational != Options::RUN)
-        return informational;
-    if (extra) {
-        std::fprintf(stderr, "tarnwell: one tune at a time: '%s' is one too many\nTry 'tarnwell --help'.\n",
-                     tune_text_to_terminal(extra).c_str());
-        return Options::WRONG;
-    }
-    return Options::RUN;
-}
-
 void mpris_raise()
 {
     if (shell.main_window.window)
@@ -232,17 +191,19 @@ int desktop_main(int argc, char** argv)
     if (!gtk_parse_args(&argc, &argv))
         return EXIT_USAGE;
     std::string file;
-    switch (options_read(argc, argv, &file)) {
-    case Options::WRONG:
+    std::string error;
+    switch (desktop_options_read(argc, argv, &file, &error)) {
+    case DesktopOptions::WRONG:
+        std::fprintf(stderr, "tarnwell: %s\nTry 'tarnwell --help'.\n", error.c_str());
         return EXIT_USAGE;
     // The help and the version are all this program prints: a lost one is told.
-    case Options::HELP:
+    case DesktopOptions::HELP:
         std::fputs(HELP_TEXT, stdout);
         return standard_output_end("tarnwell", 0);
-    case Options::VERSION:
+    case DesktopOptions::VERSION:
         std::printf("tarnwell %s\n", TARNWELL_VERSION);
         return standard_output_end("tarnwell", 0);
-    case Options::RUN:
+    case DesktopOptions::RUN:
         break;
     }
     if (!gtk_init_check(&argc, &argv)) {

@@ -9,9 +9,12 @@
 #include "app/win32/shell.h"
 
 #include "app/player.h"
+#include "app/win32/shell_path.h"
 #include "engine/engine.h"
 #include "resources/command_ids.h"
 #include "tune/tune_text.h"
+
+#include <shellapi.h>
 
 #include <cstring>
 #include <string>
@@ -72,6 +75,22 @@ void display_paint()
     EndPaint(shell.main_window, &paint);
 }
 
+// A file dropped on the window: the first of the dropped list, played as Load
+// choosing it and Play would. The drop is finished before the file loads, so that
+// the program it came from is not held up by a load or its error boxes.
+void dropped_file_open(HDROP drop)
+{
+    std::wstring name;
+    const UINT units = DragQueryFileW(drop, 0, nullptr, 0);
+    if (units > 0) {
+        name.resize(units + 1);
+        name.resize(DragQueryFileW(drop, 0, name.data(), units + 1));
+    }
+    DragFinish(drop);
+    if (!name.empty())
+        player_open(path_from_wide(name.c_str()));
+}
+
 void about_box_show()
 {
     DialogBoxParamA(shell.instance, MAKEINTRESOURCEA(ABOUT_DIALOG_ID), shell.main_window,
@@ -96,6 +115,9 @@ LRESULT CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
     case WM_PAINT:
         display_paint();
         break;
+    case WM_DROPFILES:
+        dropped_file_open(reinterpret_cast<HDROP>(wparam));
+        return 0;
     case WM_COMMAND:
         switch (LOWORD(wparam)) { // the notification code in the high half is not looked at
         case COMMAND_PLAY:

@@ -10,7 +10,7 @@
 
 #include <windows.h>
 
-constexpr int DISPLAY_WIDTH = 300;  // the surface, and the window's outer size
+constexpr int DISPLAY_WIDTH = 300;  // the surface, and the window's least outer size
 constexpr int DISPLAY_HEIGHT = 200;
 
 struct Shell {
@@ -22,6 +22,7 @@ struct Shell {
     HDC skin_dc;            // the skin (BITMAP 105) in its own memory DC
     HBITMAP skin_bitmap;
     ElapsedTime elapsed;    // elapsed_ms and elapsed_text, all zero at start
+    HACCEL accelerators;    // Ctrl+O and Ctrl+Q (ACCELERATORS 101)
 };
 
 extern Shell shell;

@@ -1,5 +1,12 @@
-// The Windows desktop player's entry point: start-up, the polling main loop and
-// shutdown.
+// The Windows desktop player's entry point: the command line, start-up, the
+// polling main loop and shutdown.
+//
+// The outer size is 300 x 200 wherever that leaves the client area the layout
+// needs; with a taller caption or menu bar (Windows 10's, or a larger DPI) the
+// window grows by what the frame takes beyond it. The class registers no icon: the
+// program's icon (ICON 1) is set on the window once it exists. The window takes
+// dropped files, and the main loop turns Ctrl+O and Ctrl+Q into File, Open and
+// File, Exit (ACCELERATORS 101) before a message is dispatched.
 //
 // The loop handles at most one message of the main window (and its buttons) per
 // pass, then, while a tune plays, formats the elapsed text from the previous pass's
@@ -10,20 +17,31 @@
 #include "app/win32/shell.h"
 
 #include "app/desktop/elapsed_time.h"
+#include "app/desktop_options.h"
 #include "app/player.h"
 #include "app/player_seam.h"
+#include "app/win32/shell_output.h"
+#include "app/win32/shell_path.h"
 #include "platform/message_box.h"
+#include "platform/version.h"
 #include "resources/command_ids.h"
 
+#include <shellapi.h>
+
+#include <algorithm>
+#include <cstdlib>
 #include <new>
+#include <string>
 
 Shell shell;
 
 namespace {
 
 constexpr char CLASS_NAME[] = "tarnwellmain";
-constexpr char WINDOW_TITLE[] = "Tarnwell V0.2b";
+constexpr char WINDOW_TITLE[] = TARNWELL_NAME_VERSION; // "Tarnwell V0.2b"
 constexpr int MAIN_MENU_ID = 101;
+constexpr int ACCELERATORS_ID = 101; // the menu's keys, beside it
+constexpr int PROGRAM_ICON_ID = 1;
 constexpr int SKIN_BITMAP_ID = 105;
 // WS_VISIBLE | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX (0x120A0000): no sizing
 // frame, no maximise box; the system adds the caption of an overlapped window.
@@ -49,6 +67,38 @@ constexpr int BUTTON_Y = 120;
 constexpr int BUTTON_WIDTH = 60;
 constexpr int BUTTON_HEIGHT = 30;
 
+// The client area the layout needs: the buttons' row ends at x 270 and y 150, with
+// the 6 pixels under it that the classic frame metrics leave in a 300 x 200 window.
+constexpr int LAYOUT_CLIENT_WIDTH = 270;
+constexpr int LAYOUT_CLIENT_HEIGHT = 156;
+
+// The outer size: 300 x 200, or more where the frame, the caption and the one-line
+// menu bar of the metrics in force leave less than the layout's client area. The
+// system adds WS_CAPTION to an overlapped window, so the frame is reckoned with it.
+SIZE main_window_size()
+{
+    RECT frame = {0, 0, LAYOUT_CLIENT_WIDTH, LAYOUT_CLIENT_HEIGHT};
+    AdjustWindowRectEx(&frame, MAIN_WINDOW_STYLE | WS_CAPTION, TRUE, 0);
+    return {std::max<LONG>(DISPLAY_WIDTH, frame.right - frame.left),
+            std::max<LONG>(DISPLAY_HEIGHT, frame.bottom - frame.top)};
+}
+
+// The program's icon at the sizes the system shows: the caption's and the taskbar's.
+void window_icon_set(HINSTANCE instance)
+{
+    const struct {
+        WPARAM which;
+        int width_metric;
+        int height_metric;
+    } icons[] = {{ICON_SMALL, SM_CXSMICON, SM_CYSMICON}, {ICON_BIG, SM_CXICON, SM_CYICON}};
+    for (const auto& icon : icons) {
+        HANDLE picture = LoadImageW(instance, MAKEINTRESOURCEW(PROGRAM_ICON_ID), IMAGE_ICON,
+                                    GetSystemMetrics(icon.width_metric), GetSystemMetrics(icon.height_metric), 0);
+        if (picture)
+            SendMessageW(shell.main_window, WM_SETICON, icon.which, reinterpret_cast<LPARAM>(picture));
+    }
+}
+
 // Results of registration, creation, DCs, bitmaps and LoadImageA are not examined:
 // each has only one way to go, and a missing one shows as a blank window.
 void shell_create(HINSTANCE instance, int show_command)
@@ -65,11 +115,15 @@ void shell_create(HINSTANCE instance, int show_command)
     window_class.lpszClassName = CLASS_NAME;
     RegisterClassA(&window_class);
 
-    // 300 x 200 is the outer size, frame, caption and menu bar included.
+    // The outer size, frame, caption and menu bar included.
+    const SIZE outer = main_window_size();
     shell.main_window = CreateWindowExA(0, CLASS_NAME, WINDOW_TITLE, MAIN_WINDOW_STYLE,
-                                        CW_USEDEFAULT, CW_USEDEFAULT, DISPLAY_WIDTH, DISPLAY_HEIGHT,
+                                        CW_USEDEFAULT, CW_USEDEFAULT, outer.cx, outer.cy,
                                         nullptr, LoadMenuA(instance, MAKEINTRESOURCEA(MAIN_MENU_ID)),
                                         instance, nullptr);
+    window_icon_set(instance);
+    DragAcceptFiles(shell.main_window, TRUE);
+    shell.accelerators = LoadAcceleratorsA(instance, MAKEINTRESOURCEA(ACCELERATORS_ID));
     for (const Button& button : buttons)
         CreateWindowExA(0, "button", button.caption, BUTTON_STYLE, button.x, BUTTON_Y, BUTTON_WIDTH,
                         BUTTON_HEIGHT, shell.main_window,
@@ -96,8 +150,10 @@ void main_loop_run()
         if (PeekMessageA(&message, shell.main_window, 0, 0, PM_REMOVE)) {
             if (message.message == WM_QUIT)
                 return;
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
+            if (!TranslateAcceleratorA(shell.main_window, shell.accelerators, &message)) {
+                TranslateMessage(&message);
+                DispatchMessageA(&message);
+            }
         }
         if (elapsed_time_step(&shell.elapsed, player_state, time_get_time(), play_start_time))
             display_redraw_request();
@@ -105,6 +161,18 @@ void main_loop_run()
         Sleep(MAIN_LOOP_SLEEP_MS);
     }
 }
+
+constexpr char HELP_TEXT[] =
+    "Usage: tarnwell [OPTION]... [FILE]\n"
+    "Play zsid chip-music tunes in a window. With FILE, choose that tune and play it\n"
+    "at once, as Load and then Play would.\n"
+    "\n"
+    "  -h, --help     show this help and exit\n"
+    "  -V, --version  show the version and exit\n"
+    "\n"
+    "Exit status: 0 after a normal end, 2 for a wrong command line.\n";
+
+constexpr int EXIT_USAGE = 2;
 
 } // namespace
 
@@ -114,7 +182,26 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show_command)
 {
     const char* failure = nullptr;
     try {
+        // The command line as the C runtime splits it, in the ANSI code page.
+        std::string file;
+        std::string error;
+        switch (desktop_options_read(__argc, __argv, &file, &error)) {
+        case DesktopOptions::WRONG:
+            shell_text_show(("tarnwell: " + error + "\nTry 'tarnwell --help'.\n").c_str(), true);
+            return EXIT_USAGE;
+        case DesktopOptions::HELP:
+            shell_text_show(HELP_TEXT, false);
+            return 0;
+        case DesktopOptions::VERSION:
+            shell_text_show("tarnwell " TARNWELL_VERSION "\n", false);
+            return 0;
+        case DesktopOptions::RUN:
+            break;
+        }
         shell_create(instance, show_command);
+        // Kept as a full path, as the open dialog gives it.
+        if (!file.empty())
+            player_open(path_full_get(file));
         main_loop_run();
         // A running or paused playback: end its thread, then close its sound device.
         if (stream_thread_handle)
