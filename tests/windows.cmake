@@ -47,7 +47,8 @@ if(TARNWELL_GUI)
   add_executable(win_capture_check e2e/win_capture_check.cpp)
   target_link_libraries(win_capture_check PRIVATE tarnwell_tune)
   set_target_properties(win_probe win_capture_check PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
-  foreach(name desktop sound console_play)
+  # win_window.sh: the window's size under three frame metrics and its icon.
+  foreach(name desktop window sound console_play)
     add_test(NAME win_${name}
       COMMAND bash ${WINDOWS_E2E}/win_${name}.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
     set_tests_properties(win_${name} PROPERTIES LABELS "gui;e2e" RESOURCE_LOCK wine_desktop)

@@ -1,6 +1,7 @@
-// window_drop_file WINDOW_ID PATH: drops a file on a top-level window as a file
-// manager does, through the X drag-and-drop protocol (version 5): enter with the
-// type text/uri-list, a position over the window's middle, the drop once the
+// window_drop_file WINDOW_ID PATH [X Y]: drops a file on a top-level window as a
+// file manager does, through the X drag-and-drop protocol (version 5): enter with
+// the type text/uri-list, a position over the window's middle (or at X, Y inside
+// it: Wine's virtual desktop is one X window for all its windows), the drop once the
 // window accepts, then the file's URI handed over through the XdndSelection
 // selection, until the window reports the drop finished. xdotool cannot drag
 // between programs, so the desktop tests drop with this.
@@ -84,8 +85,8 @@ bool wait_for(const char* type, const std::string& uri_list, XEvent* reply)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: window_drop_file WINDOW_ID PATH\n");
+    if (argc != 3 && argc != 5) {
+        std::fprintf(stderr, "usage: window_drop_file WINDOW_ID PATH [X Y]\n");
         return 2;
     }
     display = XOpenDisplay(nullptr);
@@ -106,8 +107,9 @@ int main(int argc, char** argv)
     int x = 0;
     int y = 0;
     Window child = 0;
-    XTranslateCoordinates(display, target, DefaultRootWindow(display), attributes.width / 2, attributes.height / 2,
-                          &x, &y, &child);
+    const int at_x = argc == 5 ? std::atoi(argv[3]) : attributes.width / 2;
+    const int at_y = argc == 5 ? std::atoi(argv[4]) : attributes.height / 2;
+    XTranslateCoordinates(display, target, DefaultRootWindow(display), at_x, at_y, &x, &y, &child);
 
     message_send("XdndEnter", 5L << 24, static_cast<long>(atom("text/uri-list")), None, None);
     message_send("XdndPosition", 0, (static_cast<long>(x) << 16) | y, CurrentTime,
