@@ -48,9 +48,14 @@ if(TARNWELL_GUI)
   target_link_libraries(win_capture_check PRIVATE tarnwell_tune)
   set_target_properties(win_probe win_capture_check PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
   # win_window.sh: the window's size under three frame metrics and its icon.
-  foreach(name desktop window sound console_play)
+  # win_open.sh: tarnwell.exe FILE, a dropped file, Ctrl+O and Ctrl+Q, the options;
+  # it drops through the Linux build's X drag-and-drop helper.
+  foreach(name desktop window open sound console_play)
     add_test(NAME win_${name}
       COMMAND bash ${WINDOWS_E2E}/win_${name}.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
     set_tests_properties(win_${name} PROPERTIES LABELS "gui;e2e" RESOURCE_LOCK wine_desktop)
   endforeach()
+endif()
+if(TARNWELL_GUI)
+  set_tests_properties(win_open PROPERTIES ENVIRONMENT "TARNWELL_HOST_BUILD=${TARNWELL_HOST_BUILD}")
 endif()
