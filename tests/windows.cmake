@@ -16,7 +16,11 @@ add_test(NAME windows_imports
 # Linux zsid; the terminal player without sound.
 add_test(NAME windows_programs
   COMMAND bash ${WINDOWS_E2E}/windows_programs.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR} ${TARNWELL_HOST_BUILD})
-set_tests_properties(windows_imports windows_programs PROPERTIES LABELS e2e)
+# windows_resources.sh: each program's icon, version resource and manifest, read
+# back by windres, and the version its --version prints.
+add_test(NAME windows_resources
+  COMMAND bash ${WINDOWS_E2E}/windows_resources.sh ${CMAKE_BINARY_DIR} ${CMAKE_RC_COMPILER} ${CMAKE_SOURCE_DIR})
+set_tests_properties(windows_imports windows_programs windows_resources PROPERTIES LABELS e2e)
 
 # windows_package.sh: scripts/package-windows.sh's zip, unpacked and run.
 add_test(NAME windows_package
