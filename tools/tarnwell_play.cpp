@@ -12,6 +12,7 @@
 #include "app/terminal_sid.h"
 #include "app/wav_render.h"
 #include "audio/sound_api.h"
+#include "platform/console_start.h"
 #include "platform/standard_output.h"
 #include "platform/version.h"
 #include "tune/tune_text.h"
@@ -128,6 +129,15 @@ int play_main(int argc, char** argv)
 // Whatever escapes (out of memory, above all) ends the program with one line.
 int main(int argc, char** argv)
 {
+    // Double-clicked: the help, kept on the screen until a key is pressed.
+    if (argc == 1 && console_is_own()) {
+        std::fputs(PLAY_USAGE, stdout);
+        std::fputs(PLAY_HELP, stdout);
+        console_key_wait("\ntarnwell-play is a command-line program: run it from a Command Prompt or\n"
+                         "PowerShell as shown above, or open a tune with it from Explorer.\n"
+                         "Press any key to close this window.\n");
+        return 0;
+    }
     standard_output_begin();
     int status = TERMINAL_PLAYER_FAILED;
     try {

@@ -15,6 +15,7 @@
 #include "platform/file_read.h"
 #include "platform/file_target.h"
 #include "platform/files.h"
+#include "platform/console_start.h"
 #include "platform/standard_output.h"
 #include "platform/version.h"
 #include "tune/info_text.h"
@@ -45,8 +46,13 @@ constexpr const char* USAGE =
     "       zsid --help | -V, --version\n"
     "A file name of - stands for standard input or output, and after -- every word is\n"
     "a file name. An existing output file is replaced only with --force. The CSV\n"
+#ifdef _WIN32
+    "format is described in zsid-csv.md, beside zsid.exe in the tarnwell-win64 folder\n"
+    "(docs/zsid-csv.md in the source).\n";
+#else
     "format is described in zsid-csv.md, installed in share/doc/tarnwell/ beside the\n"
     "man pages (docs/zsid-csv.md in the source).\n";
+#endif
 
 constexpr int EXIT_REFUSED = 1; // an input could not be read, parsed or written
 constexpr int EXIT_USAGE = 2;
@@ -368,6 +374,14 @@ int zsid_main(int argc, char** argv)
 // Whatever escapes a command (out of memory, above all) ends the run with one line.
 int main(int argc, char** argv)
 {
+    // Double-clicked: the help, kept on the screen until a key is pressed.
+    if (argc == 1 && console_is_own()) {
+        std::fputs(USAGE, stdout);
+        console_key_wait("\nzsid is a command-line program: run it from a Command Prompt or PowerShell\n"
+                         "as shown above.\n"
+                         "Press any key to close this window.\n");
+        return 0;
+    }
     standard_output_begin();
     int status = EXIT_REFUSED;
     try {

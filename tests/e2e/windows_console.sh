@@ -98,5 +98,35 @@ for case in "unpack|$source_dir/examples/demo.zsid" "pack|$work/demo.csv"; do
   rm -f "$work/zsid.status"
 done
 
+# Started with no arguments alone on a console of its own (as a double-click in
+# Explorer starts it; Wine's console from a pseudo-terminal has no other process on
+# it), each console program shows its help and waits for a key, then ends with 0;
+# with its output in a pipe it says what is wrong at once, as ever.
+screen_text() {
+  tr -d '\r' <"$work/$1.screen" | sed -E $'s/\x1b\\[K\x1b\\[1C/ /g; s/\x1b\\[[0-9;?]*[A-Za-z]//g'
+}
+for case in "tarnwell-play|usage: tarnwell-play" "zsid|usage: zsid pack"; do
+  program=${case%%|*} usage=${case#*|}
+  on_console "alone-$program" "wine '$build/$program.exe'; echo \"status=\$?\" >'$work/alone.status'"
+  for _ in $(seq 200); do
+    screen_text "alone-$program" | grep -q 'Press any key to close this window' && break
+    sleep 0.05
+  done
+  sleep 1
+  shown=$(screen_text "alone-$program")
+  grep -qF "$usage" <<<"$shown" && grep -q 'Press any key to close this window' <<<"$shown" ||
+    fail "$program.exe alone on its console: no help and prompt: $(tail -c 300 <<<"$shown")"
+  [ ! -f "$work/alone.status" ] || fail "$program.exe alone on its console: ended before a key: $(cat "$work/alone.status")"
+  printf 'x' >&3
+  on_console_end "$program alone"
+  [ "$(cat "$work/alone.status" 2>/dev/null)" = "status=0" ] ||
+    fail "$program.exe alone on its console, after a key: $(cat "$work/alone.status" 2>/dev/null), want status=0"
+  rm -f "$work/alone.status"
+  wine "$build/$program.exe" </dev/null >"$work/piped" 2>&1
+  piped=$?
+  [ "$piped" -eq 2 ] && ! grep -q 'Press any key' "$work/piped" ||
+    fail "$program.exe with no arguments into a pipe: status $piped: $(cat "$work/piped")"
+done
+
 [ "$failures" -eq 0 ] || exit 1
 echo "windows_console: all passed"
