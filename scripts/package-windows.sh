@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Makes build-windows/tarnwell-win64.zip: the Windows programs (built by
-# scripts/build-windows.sh if they are not there yet), the README, the licence and
-# the example tunes, in one folder tarnwell-win64/. Text files get CR LF line ends.
+# scripts/build-windows.sh if they are not there yet), the README for Windows users
+# (docs/README-windows.txt), the CSV format that zsid.exe --help names (zsid-csv.md),
+# the licence and the example tunes, in one folder tarnwell-win64/. Text files get
+# CR LF line ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=build-windows
@@ -25,7 +27,8 @@ for program in "${programs[@]}"; do
   # Without the debugging information: it is for the build machine only.
   x86_64-w64-mingw32-strip -o "$stage/$program" "$out/$program"
 done
-sed 's/$/\r/' README.md >"$stage/README.txt"
+sed 's/$/\r/' docs/README-windows.txt >"$stage/README.txt"
+sed 's/$/\r/' docs/zsid-csv.md >"$stage/zsid-csv.md"
 sed 's/$/\r/' LICENSE >"$stage/LICENSE.txt"
 cp examples/*.zsid "$stage/examples/"
 (cd "$out/package" && zip -q -r -X ../tarnwell-win64.zip tarnwell-win64)
