@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # Builds the Debian binary packages with debhelper from debian/, into build/deb/
 # (the packages, their .changes and lintian's report, lintian.txt). The version is
-# the project's own (CMake's project VERSION): the changelog of the package is
-# written from it into the copy of the tree that is built, so there is one number.
+# the project's own (TARNWELL_VERSION in platform/version.h, what --version prints):
+# the changelog of the package is written from it into the copy of the tree that is
+# built, so there is one number.
 #   scripts/package-deb.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 for tool in dpkg-buildpackage dh lintian; do
     command -v "$tool" >/dev/null || { echo "package-deb.sh: $tool is missing (scripts/setup.sh --test)" >&2; exit 1; }
 done
-version=$(sed -n 's/^project(tarnwell VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-[[ -n $version ]] || { echo "package-deb.sh: no project version in CMakeLists.txt" >&2; exit 1; }
+version=$(sed -n 's/^#define TARNWELL_VERSION "\(.*\)"$/\1/p' platform/version.h)
+[[ -n $version ]] || { echo "package-deb.sh: no TARNWELL_VERSION in platform/version.h" >&2; exit 1; }
 out=$PWD/build/deb
 rm -rf "$out"
 src=$out/tarnwell-$version
