@@ -5,7 +5,8 @@
 # themselves without a console, must run and pass here; and Ctrl+C typed during a
 # long render ends tarnwell-play.exe with STATUS_CONTROL_C_EXIT and leaves neither
 # the output nor its temporary file, as it does for zsid.exe unpack and pack; a
-# tune's strings reach the console escaped.
+# tune's strings reach the console escaped; started with no arguments alone on its
+# console, as a double-click starts it, each program shows its help until a key.
 # usage: windows_console.sh BUILD_WINDOWS SOURCE_DIR
 set -uo pipefail
 build=$(cd "$1" && pwd)
