@@ -46,7 +46,7 @@ void banner_print(FILE* out)
     const std::string sid = terminal_sid_library_text();
     if (!sid.empty())
         libraries += ", " + sid;
-    std::fprintf(out, "tarnwell-play %s (%s)\n", TARNWELL_VERSION_TEXT, libraries.c_str());
+    std::fprintf(out, "tarnwell-play %s (%s)\n", TARNWELL_VERSION, libraries.c_str());
 }
 
 int play_main(int argc, char** argv)
