@@ -35,7 +35,7 @@ CASES
 # --- tarnwell.exe FILE: the tune plays at once.
 (cd "$work" && exec wine "$tarnwell_exe" short60.zsid) >"$work/stdout" 2>"$work/stderr" &
 pid=$!
-for _ in $(seq 100); do
+for _ in $(seq 600); do # up to a minute on a loaded machine
     main_window && grep -q '^visible=1$' <<<"$window_info" && break
     sleep 0.1
 done

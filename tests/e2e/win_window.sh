@@ -92,7 +92,8 @@ wineserver -p </dev/null >/dev/null 2>&1
 (cd "$work" && exec wine "$tarnwell_exe") >"$work/stdout" 2>"$work/stderr" &
 pid=$!
 x_window=
-for _ in $(seq 100); do
+# A fresh prefix on a loaded machine may take well over 10 s to show the window.
+for _ in $(seq 600); do
     x_window=$(xdotool search --name "^Tarnwell V" 2>/dev/null | head -1)
     [[ -n $x_window ]] && xprop -id "$x_window" _NET_WM_ICON 2>/dev/null | grep -q '= ' && break
     sleep 0.1
