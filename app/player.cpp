@@ -86,9 +86,7 @@ void play_run()
         return;
     int frame_count = 0;
     int samples_per_frame = 0;
-    int file_size = 0;
-    const int result = zsid_load_file(tune_path.c_str(), &raw_buffer, tune_engine, &frame_count,
-                                      &samples_per_frame, &file_size);
+    const int result = tune_load(tune_path.c_str(), &raw_buffer, tune_engine, &frame_count, &samples_per_frame);
     if (result != ZSID_OK) {
         playback_release();
         if (result == ZSID_BAD_MAGIC)

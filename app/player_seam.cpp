@@ -1,5 +1,7 @@
 #include "app/player_seam.h"
 
+#include "tune/zsid.h"
+
 #include <chrono>
 
 namespace {
@@ -20,13 +22,20 @@ void redraw_none()
 {
 }
 
+int tune_load_zsid(const char* path, uint8_t** raw_out, SidEngine* engine, int* frame_count_out,
+                   int* samples_per_frame_out)
+{
+    int file_size = 0;
+    return zsid_load_file(path, raw_out, engine, frame_count_out, samples_per_frame_out, &file_size);
+}
+
 PlayerSeam installed = player_seam_default();
 
 } // namespace
 
 PlayerSeam player_seam_default()
 {
-    return PlayerSeam{open_dialog_none, time_get_time_steady, redraw_none, nullptr};
+    return PlayerSeam{open_dialog_none, time_get_time_steady, redraw_none, nullptr, tune_load_zsid};
 }
 
 PlayerSeam player_seam_install(const PlayerSeam& seam)
@@ -37,6 +46,7 @@ PlayerSeam player_seam_install(const PlayerSeam& seam)
     installed.time_get_time = seam.time_get_time ? seam.time_get_time : defaults.time_get_time;
     installed.redraw_request = seam.redraw_request ? seam.redraw_request : defaults.redraw_request;
     installed.window = seam.window;
+    installed.tune_load = seam.tune_load ? seam.tune_load : defaults.tune_load;
     return previous;
 }
 
@@ -58,4 +68,10 @@ void redraw_request()
 void* player_seam_window()
 {
     return installed.window;
+}
+
+int tune_load(const char* path, uint8_t** raw_out, SidEngine* engine, int* frame_count_out,
+              int* samples_per_frame_out)
+{
+    return installed.tune_load(path, raw_out, engine, frame_count_out, samples_per_frame_out);
 }

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+struct SidEngine;
+
 struct PlayerSeam {
     // Runs the open-file dialog with initial_path as its initial file. True with the
     // chosen file's full path in *chosen_path; false when cancelled or failed
@@ -19,10 +21,14 @@ struct PlayerSeam {
     void (*redraw_request)();
     // The main window, for the sound device's cooperative level; may be null.
     void* window;
+    // Reads and loads the chosen file into engine, as zsid_load_file (whose
+    // contract and results it keeps; it shows the box of a failure itself).
+    int (*tune_load)(const char* path, uint8_t** raw_out, SidEngine* engine, int* frame_count_out,
+                     int* samples_per_frame_out);
 };
 
 // The defaults: no dialog (every Load is cancelled), the process's monotonic clock,
-// no redraw, no window.
+// no redraw, no window, zsid files alone.
 PlayerSeam player_seam_default();
 
 // Installs seam and returns the one it replaces. A null hook takes the default's.
@@ -33,3 +39,5 @@ bool open_dialog_run(const std::string& initial_path, std::string* chosen_path);
 uint32_t time_get_time();
 void redraw_request();
 void* player_seam_window();
+int tune_load(const char* path, uint8_t** raw_out, SidEngine* engine, int* frame_count_out,
+              int* samples_per_frame_out);

@@ -1,12 +1,14 @@
 #include "app/desktop/desktop_main.h"
 
 #include "app/desktop/about_box.h"
+#include "app/desktop/desktop_tune.h"
 #include "app/desktop/dialog_run.h"
 #include "app/desktop/display.h"
 #include "app/desktop/main_loop.h"
 #include "app/desktop/main_window.h"
 #include "app/desktop/message_box_gtk.h"
 #include "app/desktop/mpris.h"
+#include "app/desktop/play_queue.h"
 #include "app/desktop/skin.h"
 #include "app/desktop_options.h"
 #include "app/player.h"
@@ -22,6 +24,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -38,6 +41,8 @@ struct Shell {
     const TuneInfo* lines_tune;    // the tune they were prepared from; null: none
     bool quit_posted; // the quit message, seen by the loop's next pass
     int exit_code;
+    PlayQueue queue;                 // the files given so far, and the current turn
+    TerminalSidLengths* sid_lengths; // --songlengths, or none
 };
 
 Shell shell;
@@ -96,6 +101,7 @@ void display_lines_refresh()
 {
     if (shown_tune && shown_tune != shell.lines_tune) {
         display_lines_prepare(&shell.lines, shown_tune);
+        display_lines_song_add(&shell.lines, shell.queue.tune.song, shell.queue.tune.songs);
         display_cache_forget(&shell.display);
     }
     shell.lines_tune = shown_tune;
@@ -113,9 +119,90 @@ void operation_paint(void*, intptr_t lparam)
     cairo_paint(cr);
 }
 
-void operation_file_open(void*, const char* path)
+// A drop: the first file dropped plays at once, the others follow it in the queue.
+void operation_file_open(void*, const char* const* paths)
 {
+    std::vector<std::string> dropped;
+    for (const char* const* path = paths; *path; ++path)
+        dropped.emplace_back(*path);
+    play_queue_add(&shell.queue, dropped, true);
+}
+
+void operation_next(void*)
+{
+    play_queue_step(&shell.queue, 1);
+}
+
+void operation_previous(void*)
+{
+    play_queue_step(&shell.queue, -1);
+}
+
+// The loader of playback control: the queue says which song of a .sid it is to
+// be, and hears what was loaded.
+int tune_load_queued(const char* path, uint8_t** raw_out, SidEngine* engine, int* frame_count_out,
+                     int* samples_per_frame_out)
+{
+    const DesktopTuneRequest request = play_queue_request(&shell.queue, path, shell.sid_lengths);
+    DesktopTune tune;
+    const int result =
+        desktop_tune_load(path, request, raw_out, engine, frame_count_out, samples_per_frame_out, &tune);
+    play_queue_loaded(&shell.queue, tune, result == 0);
+    return result;
+}
+
+// The playing time the display counts.
+uint32_t played_ms()
+{
+    const uint32_t clock_ms = time_get_time() - play_start_time;
+    return clock_ms > PLAY_CLOCK_HEAD_START_MS ? clock_ms - PLAY_CLOCK_HEAD_START_MS : 0;
+}
+
+// Once per pass, outside every command and dialog: a tune that has played its
+// length, or a file that failed, makes way for the next turn, and the turn due is
+// played (the same file is stopped first, so that another song of it is read).
+// After the last turn has played its length the tune stops.
+void queue_pass()
+{
+    PlayQueue* queue = &shell.queue;
+    if (queue->failed && !queue->turn_due && player_state != PLAYER_PLAYING && player_state != PLAYER_PAUSED)
+        play_queue_turn_end(queue, PLAYLIST_TURN_FAILED);
+    if (!queue->turn_due && player_state == PLAYER_PLAYING && play_queue_ended(queue, played_ms()) &&
+        !play_queue_turn_end(queue, PLAYLIST_TURN_PLAYED))
+        player_stop();
+    if (!queue->turn_due)
+        return;
+    queue->turn_due = false;
+    const std::string path = *play_queue_path(queue);
+    player_stop();
     player_open(path);
+}
+
+// A file handed over while the window runs (OpenUri): it waits its turn while
+// a tune plays or is paused, and plays at once otherwise.
+void queue_file_add(const char* path)
+{
+    play_queue_add(&shell.queue, {path}, player_state != PLAYER_PLAYING && player_state != PLAYER_PAUSED);
+}
+
+void queue_next()
+{
+    play_queue_step(&shell.queue, 1);
+}
+
+void queue_previous()
+{
+    play_queue_step(&shell.queue, -1);
+}
+
+bool queue_can_next()
+{
+    return play_queue_can_step(&shell.queue, 1);
+}
+
+bool queue_can_previous()
+{
+    return play_queue_can_step(&shell.queue, -1);
 }
 
 intptr_t operation_default(void*, uint32_t, uintptr_t, intptr_t)
@@ -145,22 +232,32 @@ int main_loop_run()
             return shell.exit_code;
         main_loop_pass(&shell.loop);
         player_device_check();
+        queue_pass();
         mpris_update();
         main_loop_sleep(&shell.loop);
     }
 }
 
 constexpr const char* HELP_TEXT =
-    "Usage: tarnwell [OPTION]... [FILE]\n"
-    "Play zsid chip-music tunes in a window. With FILE, choose that tune and play it\n"
-    "at once, as Load and then Play would.\n"
+    "Usage: tarnwell [OPTION]... [FILE]...\n"
+    "Play zsid chip-music tunes and .sid tunes (PSID and RSID) in a window. With\n"
+    "FILEs, play the first at once, as Load and then Play would; the others wait in\n"
+    "the queue. One window a session: while one runs, `tarnwell FILE...' hands the\n"
+    "FILEs to it, which plays them the same way, and ends.\n"
     "\n"
-    "  -h, --help     show this help and exit\n"
-    "  -V, --version  show the version and exit\n"
+    "      --songlengths FILE  the lengths of .sid songs, from this Songlengths\n"
+    "                          database (.md5); without an entry a song lasts 3 minutes\n"
+    "  -h, --help              show this help and exit\n"
+    "  -V, --version           show the version and exit\n"
+    "\n"
+    "Keys: Page Down (or the keyboard's next key) plays the next song of a .sid, then\n"
+    "the next file of the queue; Page Up (or the previous key) the one before. A .sid\n"
+    "song goes on to the next file once it has played its length; a zsid tune loops\n"
+    "for ever.\n"
     "\n"
     "The toolkit's own options, such as --display=DISPLAY, are taken as well.\n"
-    "Exit status: 0 after a normal end, 1 when no display opens, 2 for a wrong\n"
-    "command line.\n";
+    "Exit status: 0 after a normal end, also after handing the FILEs over; 1 when no\n"
+    "display opens or the Songlengths file cannot be read; 2 for a wrong command line.\n";
 
 constexpr int EXIT_USAGE = 2;
 
@@ -175,13 +272,70 @@ void mpris_quit()
     operation_quit_post(nullptr, 0);
 }
 
-// The command line's file, played once the loop runs and the window is up. Kept
-// as a full path, as the open dialog gives it.
-gboolean on_file_open(gpointer data)
+// Files named on a command line, as full paths (the open dialog gives those too),
+// from the folder the command ran in.
+std::vector<std::string> paths_full(GFile** files, int count)
 {
-    player_open(static_cast<const char*>(data));
-    return G_SOURCE_REMOVE;
+    std::vector<std::string> paths;
+    for (int i = 0; i < count; ++i) {
+        char* path = g_file_get_path(files[i]);
+        if (path)
+            paths.emplace_back(path);
+        else
+            std::fprintf(stderr, "tarnwell: only local files can be played: %s\n",
+                         tune_text_to_terminal(g_file_get_parse_name(files[i])).c_str());
+        g_free(path);
+    }
+    return paths;
 }
+
+// A second `tarnwell FILE...` of the session hands its files over: the first plays
+// at once, as from this window's own command line, and the window comes to the front.
+void on_files_handed(GApplication*, GFile** files, int count, const char*, gpointer)
+{
+    play_queue_add(&shell.queue, paths_full(files, count), true);
+    mpris_raise();
+}
+
+// A second `tarnwell` without files brings this window to the front.
+void on_activated(GApplication*, gpointer)
+{
+    mpris_raise();
+}
+
+// One window a session: the first `tarnwell` of the session holds the
+// application's name on the session bus, and a later one hands its files to it
+// and ends. True when this process is the later one and has handed them over.
+// Without a session bus, or when the name cannot be had, each run stays on its own.
+bool files_hand_over(GApplication* application, const std::vector<std::string>& files)
+{
+    GError* error = nullptr;
+    if (!g_application_register(application, nullptr, &error)) {
+        g_clear_error(&error);
+        return false;
+    }
+    if (!g_application_get_is_remote(application))
+        return false;
+    std::vector<GFile*> handed;
+    for (const std::string& file : files)
+        handed.push_back(g_file_new_for_commandline_arg(file.c_str()));
+    if (handed.empty())
+        g_application_activate(application);
+    else
+        g_application_open(application, handed.data(), int(handed.size()), "");
+    for (GFile* file : handed)
+        g_object_unref(file);
+    // The request is sent without waiting for an answer: it must have left before
+    // the process ends.
+    GDBusConnection* bus = g_application_get_dbus_connection(application);
+    if (bus)
+        g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+    return true;
+}
+
+constexpr const char* APPLICATION_ID = "org.tarnwell.tarnwell";
+
+int window_run(const DesktopCommandLine& line);
 
 } // namespace
 
@@ -190,9 +344,9 @@ int desktop_main(int argc, char** argv)
     // The toolkit takes its own options out first; it needs no display for that.
     if (!gtk_parse_args(&argc, &argv))
         return EXIT_USAGE;
-    std::string file;
+    DesktopCommandLine line;
     std::string error;
-    switch (desktop_options_read(argc, argv, &file, &error)) {
+    switch (desktop_options_read_queue(argc, argv, &line, &error)) {
     case DesktopOptions::WRONG:
         std::fprintf(stderr, "tarnwell: %s\nTry 'tarnwell --help'.\n", error.c_str());
         return EXIT_USAGE;
@@ -206,6 +360,35 @@ int desktop_main(int argc, char** argv)
     case DesktopOptions::RUN:
         break;
     }
+    GApplication* application = g_application_new(APPLICATION_ID, G_APPLICATION_HANDLES_OPEN);
+    g_signal_connect(application, "open", G_CALLBACK(on_files_handed), nullptr);
+    g_signal_connect(application, "activate", G_CALLBACK(on_activated), nullptr);
+    if (files_hand_over(application, line.files)) {
+        g_object_unref(application);
+        return 0;
+    }
+    const int exit_code = window_run(line);
+    g_object_unref(application);
+    return exit_code;
+}
+
+namespace {
+
+// The window of the session's first `tarnwell`, until it is closed.
+int window_run(const DesktopCommandLine& line)
+{
+    // Read before the window opens, so that a damaged one ends the start at once.
+    if (!line.songlengths.empty()) {
+        std::string why;
+        shell.sid_lengths = terminal_sid_lengths_open(line.songlengths.c_str(), &why);
+        if (!shell.sid_lengths) {
+            std::fprintf(stderr, "tarnwell: %s: %s\n", tune_text_to_terminal(line.songlengths).c_str(),
+                         tune_text_to_terminal(why).c_str());
+            return 1;
+        }
+    }
+    int argc = 0;
+    char** argv = nullptr;
     if (!gtk_init_check(&argc, &argv)) {
         std::fprintf(stderr, "tarnwell: cannot open the display; is DISPLAY set to a running X server?\n");
         return 1;
@@ -219,8 +402,8 @@ int desktop_main(int argc, char** argv)
     shell.font = display_font_create();
     shell.operations = {operation_play,       operation_stop,      operation_pause,
                         operation_load,       operation_about_show, operation_quit_post,
-                        operation_paint,      operation_file_open, operation_default,
-                        nullptr};
+                        operation_paint,      operation_file_open, operation_next,
+                        operation_previous,   operation_default,   nullptr};
     main_window_create(&shell.main_window, &shell.operations);
     shell.loop.display = shell.main_window.display;
     g_object_add_weak_pointer(G_OBJECT(shell.loop.display), reinterpret_cast<gpointer*>(&shell.loop.display));
@@ -230,15 +413,22 @@ int desktop_main(int argc, char** argv)
     seam.open_dialog_run = open_dialog_gtk;
     seam.redraw_request = player_redraw_request;
     seam.window = shell.main_window.window;
+    seam.tune_load = tune_load_queued;
     player_seam_install(seam);
 
     for (int signal_number : {SIGTERM, SIGHUP, SIGINT})
         g_unix_signal_add(signal_number, on_quit_signal, nullptr);
     main_window_show(&shell.main_window);
-    mpris_start(MprisHooks{mpris_raise, mpris_quit});
-    if (!file.empty())
-        g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, on_file_open, g_canonicalize_filename(file.c_str(), nullptr),
-                        g_free);
+    mpris_start(MprisHooks{mpris_raise, mpris_quit, queue_file_add, queue_next, queue_previous, queue_can_next,
+                           queue_can_previous});
+    // The command line's files, played once the loop runs and the window is up.
+    std::vector<std::string> files;
+    for (const std::string& file : line.files) {
+        char* path = g_canonicalize_filename(file.c_str(), nullptr);
+        files.emplace_back(path);
+        g_free(path);
+    }
+    play_queue_add(&shell.queue, files, true);
     int exit_code = main_loop_run();
     toolkit_events_end(&shell.loop.events);
 
@@ -249,5 +439,9 @@ int desktop_main(int argc, char** argv)
     mpris_stop();
     if (shell.main_window.window)
         gtk_widget_destroy(shell.main_window.window);
+    terminal_sid_lengths_close(shell.sid_lengths);
+    shell.sid_lengths = nullptr;
     return exit_code;
 }
+
+} // namespace

@@ -129,6 +129,12 @@ void display_lines_prepare(DisplayLines* lines, const TuneInfo* tune)
     lines->copyright = line_text(tune->copyright);
 }
 
+void display_lines_song_add(DisplayLines* lines, unsigned song, unsigned songs)
+{
+    if (songs)
+        lines->title += " (" + std::to_string(song) + "/" + std::to_string(songs) + ")";
+}
+
 PangoFontDescription* display_font_create()
 {
     PangoFontDescription* font = pango_font_description_new();

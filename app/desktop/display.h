@@ -62,6 +62,10 @@ struct DisplayLines {
 
 void display_lines_prepare(DisplayLines* lines, const TuneInfo* tune);
 
+// A .sid tune's song in its title row, after the title: " (2/4)" for song 2 of 4.
+// Nothing for songs 0 (a zsid file). The other rows stay as they are.
+void display_lines_song_add(DisplayLines* lines, unsigned song, unsigned songs);
+
 // What paints keep from one to the next, so that the once-a-second paint while
 // playing lays out only the elapsed text. base is the picture up to the elapsed
 // text (white fill, labels, the tune's strings; before the skin), built from

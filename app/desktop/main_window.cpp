@@ -73,41 +73,66 @@ void button_font_fix(GtkWidget* button)
     pango_attr_list_unref(attributes);
 }
 
-struct DroppedFile {
+struct DroppedFiles {
     MainWindow* window;
-    char* path;
+    GPtrArray* paths; // the local files, in the dropped order, null-ended
 };
 
-gboolean on_dropped_file_open(gpointer data)
+gboolean on_dropped_files_open(gpointer data)
 {
-    auto* dropped = static_cast<DroppedFile*>(data);
-    window_send(dropped->window, WINDOW_DROP_FILE, 0, reinterpret_cast<intptr_t>(dropped->path));
+    auto* dropped = static_cast<DroppedFiles*>(data);
+    window_send(dropped->window, WINDOW_DROP_FILE, 0, reinterpret_cast<intptr_t>(dropped->paths->pdata));
     return G_SOURCE_REMOVE;
 }
 
-void dropped_file_free(gpointer data)
+void dropped_files_free(gpointer data)
 {
-    auto* dropped = static_cast<DroppedFile*>(data);
-    g_free(dropped->path);
+    auto* dropped = static_cast<DroppedFiles*>(data);
+    g_ptr_array_unref(dropped->paths);
     delete dropped;
 }
 
-// A file dropped on the window: the first local file of the dropped list. The
-// toolkit finishes the drop once this returns; the file is opened after that, as
-// its load may show boxes that stay up for a while, and the source would wait
-// for them.
+// Files dropped on the window: the local files of the dropped list. The toolkit
+// finishes the drop once this returns; the files are opened after that, as a
+// load may show boxes that stay up for a while, and the source would wait for them.
 void on_drop(GtkWidget*, GdkDragContext*, int, int, GtkSelectionData* data, unsigned, unsigned, gpointer window)
 {
     char** uris = gtk_selection_data_get_uris(data);
+    GPtrArray* paths = g_ptr_array_new_with_free_func(g_free);
     for (char** uri = uris; uri && *uri; ++uri) {
         char* path = g_filename_from_uri(*uri, nullptr, nullptr);
-        if (path) {
-            g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, on_dropped_file_open,
-                            new DroppedFile{static_cast<MainWindow*>(window), path}, dropped_file_free);
-            break;
-        }
+        if (path)
+            g_ptr_array_add(paths, path);
     }
     g_strfreev(uris);
+    if (paths->len == 0) {
+        g_ptr_array_unref(paths);
+        return;
+    }
+    g_ptr_array_add(paths, nullptr);
+    g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, on_dropped_files_open,
+                    new DroppedFiles{static_cast<MainWindow*>(window), paths}, dropped_files_free);
+}
+
+// Page Down and Page Up step through the queue, as do the keyboard's own next and
+// previous keys; taken before the focused button sees them.
+gboolean on_queue_key(GtkWidget*, GdkEventKey* event, gpointer data)
+{
+    constexpr unsigned MODIFIERS = GDK_CONTROL_MASK | GDK_SHIFT_MASK | GDK_MOD1_MASK;
+    if (event->state & MODIFIERS)
+        return FALSE;
+    uint32_t message = 0;
+    switch (event->keyval) {
+    case GDK_KEY_Page_Down:
+    case GDK_KEY_KP_Page_Down:
+    case GDK_KEY_AudioNext: message = WINDOW_NEXT; break;
+    case GDK_KEY_Page_Up:
+    case GDK_KEY_KP_Page_Up:
+    case GDK_KEY_AudioPrev: message = WINDOW_PREVIOUS; break;
+    default: return FALSE;
+    }
+    window_send(static_cast<MainWindow*>(data), message, 0, 0);
+    return TRUE;
 }
 
 void command_id_set(GtkWidget* widget, CommandId id)
@@ -294,6 +319,7 @@ void main_window_create(MainWindow* window, const WindowOperations* operations)
     g_signal_connect(window->window, "delete-event", G_CALLBACK(on_delete), window);
     g_signal_connect(window->window, "destroy", G_CALLBACK(on_destroy), window);
     g_signal_connect(window->window, "configure-event", G_CALLBACK(on_configure), window);
+    g_signal_connect(window->window, "key-press-event", G_CALLBACK(on_queue_key), window);
 
     gtk_drag_dest_set(window->window, GTK_DEST_DEFAULT_ALL, nullptr, 0, GDK_ACTION_COPY);
     gtk_drag_dest_add_uri_targets(window->window);

@@ -5,8 +5,9 @@
 //
 // Its signals become messages for main_window_proc: button clicks and menu
 // activations are WINDOW_COMMAND with their ids, the close box WINDOW_CLOSE, the
-// display's draw WINDOW_PAINT, the window's destruction WINDOW_DESTROY and a file
-// dropped on it WINDOW_DROP_FILE. Ctrl+O and Ctrl+Q activate File, Open and Exit.
+// display's draw WINDOW_PAINT, the window's destruction WINDOW_DESTROY, files
+// dropped on it WINDOW_DROP_FILE, and Page Down and Page Up WINDOW_NEXT and
+// WINDOW_PREVIOUS. Ctrl+O and Ctrl+Q activate File, Open and Exit.
 #pragma once
 
 #include "app/desktop/main_window_proc.h"

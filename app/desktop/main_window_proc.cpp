@@ -35,7 +35,13 @@ intptr_t main_window_proc(const WindowOperations* window, uint32_t message, uint
         window->quit_post(window->context, EXIT_CODE);
         return 0;
     case WINDOW_DROP_FILE:
-        window->file_open(window->context, reinterpret_cast<const char*>(lparam));
+        window->file_open(window->context, reinterpret_cast<const char* const*>(lparam));
+        return 0;
+    case WINDOW_NEXT:
+        window->next(window->context);
+        return 0;
+    case WINDOW_PREVIOUS:
+        window->previous(window->context);
         return 0;
     case WINDOW_PAINT:
         window->paint(window->context, lparam);

@@ -14,7 +14,9 @@ enum WindowMessage : uint32_t {
     WINDOW_CLOSE = 2,   // the close box or Alt+F4
     WINDOW_PAINT = 3,   // lparam: the toolkit's drawing context for the window
     WINDOW_DESTROY = 4, // the window is being destroyed
-    WINDOW_DROP_FILE = 5, // a file dropped on the window; lparam: its path (const char*)
+    WINDOW_DROP_FILE = 5, // files dropped on the window; lparam: their paths (const char* const*, null-ended)
+    WINDOW_NEXT = 6,      // Page Down: the next song or file
+    WINDOW_PREVIOUS = 7,  // Page Up: the song or file before
 };
 
 struct WindowOperations {
@@ -25,7 +27,9 @@ struct WindowOperations {
     void (*about_show)(void* context);
     void (*quit_post)(void* context, int exit_code);
     void (*paint)(void* context, intptr_t lparam);
-    void (*file_open)(void* context, const char* path); // choose the file and play it
+    void (*file_open)(void* context, const char* const* paths); // play the first, queue the others
+    void (*next)(void* context);
+    void (*previous)(void* context);
     // What the window does with a message it does not handle itself, and after the
     // commands and the paint; its result is the message's result.
     intptr_t (*default_proc)(void* context, uint32_t message, uintptr_t wparam, intptr_t lparam);
@@ -34,7 +38,8 @@ struct WindowOperations {
 
 // Handles one message; returns its result. Exit, close and destroy post the quit
 // with exit code 0 and return 0; the paint and every command but Exit are then
-// passed on to default_proc; an unknown command id reaches default_proc only. A
-// dropped file is opened (chosen and played) and the result is 0.
+// passed on to default_proc; an unknown command id reaches default_proc only.
+// Dropped files are opened (the first chosen and played, the others queued),
+// Next and Previous step through the queue, and the result is 0.
 intptr_t main_window_proc(const WindowOperations* window, uint32_t message, uintptr_t wparam,
                           intptr_t lparam);

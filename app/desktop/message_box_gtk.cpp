@@ -83,6 +83,23 @@ GtkFileFilter* zsid_file_filter_create()
     return filter;
 }
 
+GtkFileFilter* sid_file_filter_create()
+{
+    GtkFileFilter* filter = gtk_file_filter_new();
+    gtk_file_filter_set_name(filter, "sid files");
+    gtk_file_filter_add_pattern(filter, "*.[sS][iI][dD]");
+    return filter;
+}
+
+GtkFileFilter* tune_file_filter_create()
+{
+    GtkFileFilter* filter = gtk_file_filter_new();
+    gtk_file_filter_set_name(filter, "zsid and sid files");
+    gtk_file_filter_add_pattern(filter, "*.[zZ][sS][iI][dD]");
+    gtk_file_filter_add_pattern(filter, "*.[sS][iI][dD]");
+    return filter;
+}
+
 void message_box_gtk(const char* text, const char* caption)
 {
     if (dialogs_ending())
@@ -103,7 +120,10 @@ bool open_dialog_gtk(const std::string& initial_path, std::string* chosen_path)
                                                     "_Cancel", GTK_RESPONSE_CANCEL, "_Open",
                                                     GTK_RESPONSE_ACCEPT, nullptr);
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+    // The first filter added is the one in force when the dialog opens.
     gtk_file_chooser_add_filter(chooser, zsid_file_filter_create());
+    gtk_file_chooser_add_filter(chooser, sid_file_filter_create());
+    gtk_file_chooser_add_filter(chooser, tune_file_filter_create());
     gtk_file_chooser_set_local_only(chooser, TRUE);
     // Without a file chosen yet the dialog opens in the working folder, as an open
     // dialog with an empty file name does, rather than in the toolkit's recent files.

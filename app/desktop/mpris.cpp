@@ -73,6 +73,8 @@ struct Service {
     unsigned plays;           // Plays that started so far
     unsigned published_plays;
     int64_t published_passes; // the passes through the frames as last told
+    bool published_can_next;
+    bool published_can_previous;
 };
 
 Service service{};
@@ -153,7 +155,7 @@ void on_method(GDBusConnection*, const char*, const char*, const char* interface
             return;
         }
         g_dbus_method_invocation_return_value(invocation, nullptr);
-        player_open(path);
+        service.hooks.open(path);
         g_free(path);
         return;
     }
@@ -177,6 +179,10 @@ void on_method(GDBusConnection*, const char*, const char*, const char* interface
             player_play();
     } else if (!std::strcmp(method, "Stop")) {
         player_stop();
+    } else if (!std::strcmp(method, "Next")) {
+        service.hooks.next();
+    } else if (!std::strcmp(method, "Previous")) {
+        service.hooks.previous();
     }
 }
 
@@ -197,7 +203,7 @@ GVariant* on_property(GDBusConnection*, const char*, const char*, const char* in
             return g_variant_new_strv(schemes, -1);
         }
         if (!std::strcmp(name, "SupportedMimeTypes")) {
-            const char* types[] = {"application/x-zsid", nullptr};
+            const char* types[] = {"application/x-zsid", "audio/prs.sid", nullptr};
             return g_variant_new_strv(types, -1);
         }
     } else {
@@ -216,7 +222,11 @@ GVariant* on_property(GDBusConnection*, const char*, const char*, const char* in
             return g_variant_new_boolean(can_pause());
         if (!std::strcmp(name, "CanControl"))
             return g_variant_new_boolean(TRUE);
-        if (!std::strcmp(name, "CanGoNext") || !std::strcmp(name, "CanGoPrevious") || !std::strcmp(name, "CanSeek"))
+        if (!std::strcmp(name, "CanGoNext"))
+            return g_variant_new_boolean(service.hooks.can_go_next());
+        if (!std::strcmp(name, "CanGoPrevious"))
+            return g_variant_new_boolean(service.hooks.can_go_previous());
+        if (!std::strcmp(name, "CanSeek"))
             return g_variant_new_boolean(FALSE);
     }
     g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_PROPERTY, "No property %s.%s", interface, name);
@@ -235,6 +245,8 @@ void on_bus_acquired(GDBusConnection* connection, const char*, gpointer)
     service.published_tune = shown_tune;
     service.published_plays = service.plays;
     service.published_passes = position_now().passes;
+    service.published_can_next = service.hooks.can_go_next();
+    service.published_can_previous = service.hooks.can_go_previous();
 }
 
 void on_name_lost(GDBusConnection*, const char*, gpointer)
@@ -290,7 +302,10 @@ void mpris_update()
     if (restarted || looped)
         g_dbus_connection_emit_signal(service.connection, nullptr, OBJECT_PATH, PLAYER_INTERFACE, "Seeked",
                                       g_variant_new("(x)", position.position_us), nullptr);
-    if (player_state == service.published_state && shown_tune == service.published_tune && !restarted)
+    const bool can_next = service.hooks.can_go_next();
+    const bool can_previous = service.hooks.can_go_previous();
+    if (player_state == service.published_state && shown_tune == service.published_tune && !restarted &&
+        can_next == service.published_can_next && can_previous == service.published_can_previous)
         return;
     GVariantBuilder changed;
     g_variant_builder_init(&changed, G_VARIANT_TYPE("a{sv}"));
@@ -299,6 +314,8 @@ void mpris_update()
     g_variant_builder_add(&changed, "{sv}", "CanPause", g_variant_new_boolean(can_pause()));
     if (shown_tune != service.published_tune || restarted)
         g_variant_builder_add(&changed, "{sv}", "Metadata", metadata());
+    g_variant_builder_add(&changed, "{sv}", "CanGoNext", g_variant_new_boolean(can_next));
+    g_variant_builder_add(&changed, "{sv}", "CanGoPrevious", g_variant_new_boolean(can_previous));
     GVariantBuilder invalidated;
     g_variant_builder_init(&invalidated, G_VARIANT_TYPE("as"));
     g_dbus_connection_emit_signal(service.connection, nullptr, OBJECT_PATH, "org.freedesktop.DBus.Properties",
@@ -306,6 +323,8 @@ void mpris_update()
                                   g_variant_new("(sa{sv}as)", PLAYER_INTERFACE, &changed, &invalidated), nullptr);
     service.published_state = player_state;
     service.published_tune = shown_tune;
+    service.published_can_next = can_next;
+    service.published_can_previous = can_previous;
 }
 
 void mpris_stop()

@@ -5,8 +5,9 @@
 // Each method runs the command its button runs: Play the Play button, Pause the
 // Pause button while playing, PlayPause the Pause button while playing or paused
 // and the Play button otherwise, Stop the Stop button; OpenUri chooses a local
-// file and plays it as Load would. Next, Previous, Seek and SetPosition do
-// nothing (a tune is one endless track). The properties show the player's state
+// file and adds it to the queue, which plays it at once unless a tune is playing
+// or paused; Next and Previous step through the queue (the songs of a .sid, then
+// the files), as CanGoNext and CanGoPrevious tell. Seek and SetPosition do nothing. The properties show the player's state
 // (PlaybackStatus), the tune's title, composer and length of one pass through its
 // frames (Metadata) and the place in the tune (Position): the playing time the
 // display counts, brought back by the loop once the tune has passed its end. A
@@ -19,6 +20,11 @@
 struct MprisHooks {
     void (*raise)(); // bring the main window to the front
     void (*quit)();  // as the close box
+    void (*open)(const char* path); // OpenUri's file, for the queue
+    void (*next)();                 // the queue's next song or file
+    void (*previous)();             // the one before
+    bool (*can_go_next)();
+    bool (*can_go_previous)();
 };
 
 struct TunePosition {

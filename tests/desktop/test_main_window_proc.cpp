@@ -1,6 +1,6 @@
 // The main window's procedure without a display: every command id reaches its
 // operation, unknown ids reach only the default handler, Exit and the close and
-// destroy messages post the quit, a dropped file is opened.
+// destroy messages post the quit, dropped files are opened, the queue keys step.
 #include "app/desktop/main_window_proc.h"
 #include "resources/command_ids.h"
 
@@ -38,7 +38,14 @@ WindowOperations recording_operations(Recorder* recorder)
     ops.paint = [](void* c, intptr_t lparam) {
         recorder_of(c).calls.push_back("paint " + std::to_string(lparam));
     };
-    ops.file_open = [](void* c, const char* path) { recorder_of(c).calls.push_back(std::string("open ") + path); };
+    ops.file_open = [](void* c, const char* const* paths) {
+        std::string call = "open";
+        for (const char* const* path = paths; *path; ++path)
+            call += std::string(" ") + *path;
+        recorder_of(c).calls.push_back(call);
+    };
+    ops.next = [](void* c) { recorder_of(c).calls.push_back("next"); };
+    ops.previous = [](void* c) { recorder_of(c).calls.push_back("previous"); };
     ops.default_proc = [](void* c, uint32_t message, uintptr_t wparam, intptr_t) -> intptr_t {
         recorder_of(c).calls.push_back("default " + std::to_string(message) + " " +
                                        std::to_string(wparam & 0xFFFF));
@@ -115,13 +122,24 @@ TEST(MainWindowProc, PaintPaintsThenReturnsTheDefaultsResult)
     EXPECT_EQ(recorder.calls, expected);
 }
 
-TEST(MainWindowProc, ADroppedFileIsOpenedWithoutTheDefault)
+TEST(MainWindowProc, DroppedFilesAndTheQueueKeysReachTheirOperationsWithoutTheDefault)
 {
-    Recorder recorder;
-    WindowOperations ops = recording_operations(&recorder);
-    const char* path = "/tunes/dropped.zsid";
-    EXPECT_EQ(main_window_proc(&ops, WINDOW_DROP_FILE, 0, reinterpret_cast<intptr_t>(path)), 0);
-    EXPECT_EQ(recorder.calls, std::vector<std::string>{"open /tunes/dropped.zsid"});
+    const char* paths[] = {"/tunes/dropped.zsid", "/tunes/b.sid", nullptr};
+    const struct {
+        uint32_t message;
+        intptr_t lparam;
+        const char* call;
+    } cases[] = {
+        {WINDOW_DROP_FILE, reinterpret_cast<intptr_t>(paths), "open /tunes/dropped.zsid /tunes/b.sid"},
+        {WINDOW_NEXT, 0, "next"},
+        {WINDOW_PREVIOUS, 0, "previous"},
+    };
+    for (const auto& c : cases) {
+        Recorder recorder;
+        WindowOperations ops = recording_operations(&recorder);
+        EXPECT_EQ(main_window_proc(&ops, c.message, 0, c.lparam), 0) << c.call;
+        EXPECT_EQ(recorder.calls, std::vector<std::string>{c.call});
+    }
 }
 
 TEST(MainWindowProc, OtherMessagesReachOnlyTheDefault)
