@@ -17,6 +17,7 @@
 #include "platform/standard_output.h"
 #include "platform/version.h"
 #include "resources/skin.h"
+#include "tune/tune_text.h"
 
 #include <glib-unix.h>
 #include <gtk/gtk.h>
@@ -360,24 +361,7 @@ int desktop_main(int argc, char** argv)
     case DesktopOptions::RUN:
         break;
     }
-    GApplication* application = g_application_new(APPLICATION_ID, G_APPLICATION_HANDLES_OPEN);
-    g_signal_connect(application, "open", G_CALLBACK(on_files_handed), nullptr);
-    g_signal_connect(application, "activate", G_CALLBACK(on_activated), nullptr);
-    if (files_hand_over(application, line.files)) {
-        g_object_unref(application);
-        return 0;
-    }
-    const int exit_code = window_run(line);
-    g_object_unref(application);
-    return exit_code;
-}
-
-namespace {
-
-// The window of the session's first `tarnwell`, until it is closed.
-int window_run(const DesktopCommandLine& line)
-{
-    // Read before the window opens, so that a damaged one ends the start at once.
+    // Read before anything else, so that a damaged one ends the start at once.
     if (!line.songlengths.empty()) {
         std::string why;
         shell.sid_lengths = terminal_sid_lengths_open(line.songlengths.c_str(), &why);
@@ -387,6 +371,21 @@ int window_run(const DesktopCommandLine& line)
             return 1;
         }
     }
+    GApplication* application = g_application_new(APPLICATION_ID, G_APPLICATION_HANDLES_OPEN);
+    g_signal_connect(application, "open", G_CALLBACK(on_files_handed), nullptr);
+    g_signal_connect(application, "activate", G_CALLBACK(on_activated), nullptr);
+    const int exit_code = files_hand_over(application, line.files) ? 0 : window_run(line);
+    g_object_unref(application);
+    terminal_sid_lengths_close(shell.sid_lengths);
+    shell.sid_lengths = nullptr;
+    return exit_code;
+}
+
+namespace {
+
+// The window of the session's first `tarnwell`, until it is closed.
+int window_run(const DesktopCommandLine& line)
+{
     int argc = 0;
     char** argv = nullptr;
     if (!gtk_init_check(&argc, &argv)) {
@@ -439,8 +438,6 @@ int window_run(const DesktopCommandLine& line)
     mpris_stop();
     if (shell.main_window.window)
         gtk_widget_destroy(shell.main_window.window);
-    terminal_sid_lengths_close(shell.sid_lengths);
-    shell.sid_lengths = nullptr;
     return exit_code;
 }
 

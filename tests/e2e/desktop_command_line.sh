@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # What desktop users expect beyond the window: --help and --version print and end
 # with 0 (1, and a line why, when standard output cannot take them), an unknown
-# option, wherever it stands, or a second file ends with 2 (a name quoted with its controls escaped); `tarnwell FILE` plays the
+# option, wherever it stands, or --songlengths without a file ends with 2 (an
+# option quoted with its controls escaped), a Songlengths file that cannot be read
+# with 1 before any window; `tarnwell FILE` plays the
 # file at once; a file dropped on the window (through the X drag-and-drop protocol)
 # is chosen and played, and the drop finished before the file loads; the window has the installed icon (data/tarnwell.svg),
 # though run from the build tree; Ctrl+O opens the open dialog, Ctrl+Q quits with 0.
@@ -27,14 +29,14 @@ done <<'CASES'
 --help --bogus|2|unknown option '--bogus'
 -V a.zsid -x|2|unknown option '-x'
 --display=:99 --help|0|Usage: tarnwell
--- --help x.zsid|2|one tune at a time
-a.zsid b.zsid|2|one tune at a time
--- a.zsid -b.zsid|2|'-b.zsid' is one too many
+--songlengths|2|--songlengths needs a file name
+a.zsid --songlengths=|2|--songlengths needs a file name
+--songlengths=/nonexistent/Songlengths.md5 a.sid|1|^tarnwell: /nonexistent/Songlengths.md5: 
 CASES
 
-# A file name is quoted with its control characters escaped.
-output=$("$tarnwell" a.zsid $'b\e[2J.zsid' 2>&1)
-[[ $output == *"'b\x1b[2J.zsid' is one too many"* ]] || fail "a name with controls: $(cat -A <<<"$output")"
+# An option is quoted with its control characters escaped.
+output=$("$tarnwell" a.zsid $'-b\e[2J' 2>&1)
+[[ $output == *"unknown option '-b\x1b[2J'"* ]] || fail "an option with controls: $(cat -A <<<"$output")"
 
 # Help or version that cannot be written, to a full device or a closed standard
 # output: one line says so, exit 1.

@@ -18,6 +18,9 @@ shots=$build/screenshots # kept for a look after the run
 mkdir -p "$shots"
 export NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+# No session bus: a player of the tests never hands its files to a window of the
+# session that runs them. Tests of the bus start a dbus-daemon of their own.
+export DBUS_SESSION_BUS_ADDRESS=unix:path=$work/no-session-bus
 failures=0
 pid=
 window=

@@ -1,8 +1,8 @@
-// window_drop_file WINDOW_ID PATH [X Y]: drops a file on a top-level window as a
-// file manager does, through the X drag-and-drop protocol (version 5): enter with
-// the type text/uri-list, a position over the window's middle (or at X, Y inside
-// it: Wine's virtual desktop is one X window for all its windows), the drop once the
-// window accepts, then the file's URI handed over through the XdndSelection
+// window_drop_file WINDOW_ID PATH... [--at X Y]: drops files on a top-level
+// window as a file manager does, through the X drag-and-drop protocol (version
+// 5): enter with the type text/uri-list, a position over the window's middle (or
+// at X, Y inside it: Wine's virtual desktop is one X window for all its windows),
+// the drop once the window accepts, then the files' URIs handed over through the XdndSelection
 // selection, until the window reports the drop finished. xdotool cannot drag
 // between programs, so the desktop tests drop with this.
 #include <X11/Xatom.h>
@@ -85,8 +85,11 @@ bool wait_for(const char* type, const std::string& uri_list, XEvent* reply)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3 && argc != 5) {
-        std::fprintf(stderr, "usage: window_drop_file WINDOW_ID PATH [X Y]\n");
+    // The paths, then perhaps the place of the drop.
+    const bool at = argc >= 6 && !std::strcmp(argv[argc - 3], "--at");
+    const int paths_end = at ? argc - 3 : argc;
+    if (paths_end < 3) {
+        std::fprintf(stderr, "usage: window_drop_file WINDOW_ID PATH... [--at X Y]\n");
         return 2;
     }
     display = XOpenDisplay(nullptr);
@@ -97,7 +100,9 @@ int main(int argc, char** argv)
     target = static_cast<Window>(std::strtoul(argv[1], nullptr, 0));
     source = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
     XSetSelectionOwner(display, atom("XdndSelection"), source, CurrentTime);
-    const std::string uri_list = std::string("file://") + argv[2] + "\r\n";
+    std::string uri_list;
+    for (int i = 2; i < paths_end; ++i)
+        uri_list += std::string("file://") + argv[i] + "\r\n";
 
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display, target, &attributes)) {
@@ -107,8 +112,8 @@ int main(int argc, char** argv)
     int x = 0;
     int y = 0;
     Window child = 0;
-    const int at_x = argc == 5 ? std::atoi(argv[3]) : attributes.width / 2;
-    const int at_y = argc == 5 ? std::atoi(argv[4]) : attributes.height / 2;
+    const int at_x = at ? std::atoi(argv[argc - 2]) : attributes.width / 2;
+    const int at_y = at ? std::atoi(argv[argc - 1]) : attributes.height / 2;
     XTranslateCoordinates(display, target, DefaultRootWindow(display), at_x, at_y, &x, &y, &child);
 
     message_send("XdndEnter", 5L << 24, static_cast<long>(atom("text/uri-list")), None, None);
