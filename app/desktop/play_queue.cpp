@@ -47,9 +47,15 @@ bool play_queue_step(PlayQueue* queue, int direction)
 {
     if (!play_queue_can_step(queue, direction))
         return false;
+    const int file = queue->playlist.file;
     playlist_advance(&queue->playlist, direction > 0 ? PLAYLIST_TURN_NEXT : PLAYLIST_TURN_PREVIOUS, queue->tune.song,
                      queue->tune.songs);
-    queue->tune = DesktopTune{};
+    // Another song of the same .sid: its number and the songs are known before it
+    // loads, so a second step that comes first goes on from it.
+    if (queue->playlist.file == file && queue->playlist.song != TERMINAL_SID_LAST_SONG)
+        queue->tune = DesktopTune{queue->playlist.song, queue->tune.songs, 0};
+    else
+        queue->tune = DesktopTune{};
     queue->failed = false;
     queue->turn_due = true;
     return true;

@@ -44,6 +44,84 @@ finish() {
     exit $((failures > 0))
 }
 
+# Real window managers: wm_start openbox|twm, wm_stop; $wm names the one running.
+wm=     # the window manager's name, for the messages
+wm_pid=
+wm_start() {
+    case $1 in
+    openbox) openbox --sm-disable >"$work/wm.log" 2>&1 & ;;
+    # twm reads its fonts as an X fontset for the locale: the C locale has one.
+    twm)
+        printf 'RandomPlacement\nNoGrabServer\n' >"$work/twmrc"
+        LC_ALL=C twm -f "$work/twmrc" >"$work/wm.log" 2>&1 &
+        ;;
+    esac
+    wm_pid=$!
+    wm=$1
+    sleep 1
+    kill -0 "$wm_pid" 2>/dev/null || { fail "$1 did not start: $(tail -3 "$work/wm.log")"; finish; }
+}
+wm_stop() { kill "$wm_pid" 2>/dev/null; wait "$wm_pid" 2>/dev/null; }
+
+# focus ID: the window gets the keyboard, as a click on it would give it (the
+# pointer goes there too: under twm the focus follows it).
+focus() {
+    xdotool mousemove --window "$1" 20 20
+    xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"
+    sleep 0.3
+}
+
+# bus_start: a session bus of the test's own, ended by its PID when the test ends.
+bus_pid=
+bus_start() {
+    dbus-daemon --session --nofork --nosyslog --print-address=3 3>"$work/bus" 2>"$work/bus.log" &
+    bus_pid=$!
+    trap 'kill "$bus_pid" 2>/dev/null && wait "$bus_pid" 2>/dev/null; cleanup' EXIT
+    for ((k = 0; k < 50; ++k)); do
+        [[ -s $work/bus ]] && break
+        sleep 0.1
+    done
+    [[ -s $work/bus ]] || { fail "the private dbus-daemon did not start"; finish; }
+    export DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/bus")
+}
+
+# The media controls over the bus: mpris_call METHOD ARGS..., mpris_get INTERFACE
+# PROPERTY, mpris_wait (until the player's service answers, up to 10 s).
+mpris_name=org.mpris.MediaPlayer2.tarnwell
+mpris_call() { gdbus call --session --dest "$mpris_name" --object-path /org/mpris/MediaPlayer2 --method "$@" 2>&1; }
+mpris_get() { mpris_call org.freedesktop.DBus.Properties.Get "$1" "$2"; }
+mpris_wait() {
+    for ((k = 0; k < 100; ++k)); do
+        [[ $(mpris_get org.mpris.MediaPlayer2 Identity) == "(<'Tarnwell'>,)" ]] && return 0
+        sleep 0.1
+    done
+    fail "no media controls on the bus"
+    finish
+}
+# player_property_is PROPERTY VALUE WHAT [SECONDS]: the Player property shows VALUE
+# (as gdbus prints it) within SECONDS (default 10).
+player_property_is() {
+    local got tries=$((${4:-10} * 10))
+    for ((k = 0; k < tries; ++k)); do
+        got=$(mpris_get org.mpris.MediaPlayer2.Player "$1")
+        [[ $got == "(<$2>,)" ]] && return 0
+        sleep 0.1
+    done
+    fail "$3: $1 is $got, want $2"
+    return 1
+}
+# title_is TITLE WHAT [SECONDS]: the tune playing is titled TITLE.
+title_is() {
+    local got tries=$((${3:-10} * 10))
+    for ((k = 0; k < tries; ++k)); do
+        got=$(mpris_get org.mpris.MediaPlayer2.Player Metadata)
+        [[ $got == *"'xesam:title': <'$1'>"* ]] && return 0
+        sleep 0.1
+    done
+    fail "$2: the tune playing is not \"$1\": $got"
+    return 1
+}
+
 # wait_window NAME [SECONDS]: prints the id of the first window titled exactly NAME.
 wait_window() {
     local name=$1 tries=$((${2:-10} * 10)) id
@@ -123,10 +201,14 @@ convert "$source_dir/resources/skin.bmp" "$work/skin.png"
 # menu_height_find IMAGE: sets $menu to the height of the menu bar, found as the
 # offset at which the empty band between the copyright line and the time (display
 # rows 60..100) shows the skin's rows 60..100. menu_height_try: the same, false
-# when no offset shows it.
+# when no offset shows it. A window manager's frame leaves less than the display's
+# width: the band is compared as wide as the picture is.
 menu_height_try() {
+    local width
+    width=$(identify -format %w "$1")
+    ((width > 300)) && width=300
     for ((y = 10; y <= 50; ++y)); do
-        if same "$1" 0 $((y + 60)) "$work/skin.png" 0 60 300 40; then
+        if same "$1" 0 $((y + 60)) "$work/skin.png" 0 60 "$width" 40; then
             menu=$y
             return 0
         fi

@@ -12,31 +12,6 @@ zeros=$(printf '0%.0s' {1..120})
 zsid_file "$work/magic.zsid" "5a534958${zeros}" # "ZSIX": two boxes in turn
 tune_make "$work/tune.csv" "$work/tune.zsid" 1500
 
-wm=     # the window manager's name, for the messages
-wm_pid=
-wm_start() {
-    case $1 in
-    openbox) openbox --sm-disable >"$work/wm.log" 2>&1 & ;;
-    # twm reads its fonts as an X fontset for the locale: the C locale has one.
-    twm)
-        printf 'RandomPlacement\nNoGrabServer\n' >"$work/twmrc"
-        LC_ALL=C twm -f "$work/twmrc" >"$work/wm.log" 2>&1 &
-        ;;
-    esac
-    wm_pid=$!
-    sleep 1
-    kill -0 "$wm_pid" 2>/dev/null || { fail "$1 did not start: $(tail -3 "$work/wm.log")"; finish; }
-}
-wm_stop() { kill "$wm_pid" 2>/dev/null; wait "$wm_pid" 2>/dev/null; }
-
-# focus ID: the window gets the keyboard, as a click on it would give it (the
-# pointer goes there too: under twm the focus follows it).
-focus() {
-    xdotool mousemove --window "$1" 20 20
-    xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"
-    sleep 0.3
-}
-
 # open_typed PATH: Ctrl+O on the main window, PATH typed into the dialog, Return.
 open_typed() {
     focus "$window"
