@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# One window a session, under openbox and twm, on a session bus of the test's own:
+# while one player runs, `tarnwell FILE` (a relative name, as a file manager's %f
+# may give, from another folder) hands FILE to the running window, which plays it
+# at once, and ends with 0 without a window of its own; `tarnwell` alone ends
+# with 0 too and changes nothing. Without a session bus each run has its own window.
+# usage: desktop_single_instance.sh BUILD_DIR SOURCE_DIR
+source "$(dirname "$0")/desktop_lib.sh"
+bus_start
+
+tune_make "$work/first.csv" "$work/first.zsid" 1500
+mkdir "$work/other"
+sed 's/^title,.*/title,"The Second One"/' "$work/first.csv" >"$work/second.csv"
+"$build/zsid" pack "$work/second.csv" -o "$work/other/second.zsid" || fail "zsid pack"
+
+# players_shown: how many main windows are shown.
+players_shown() { xdotool search --onlyvisible --name '^Tarnwell V0\.2b$' 2>/dev/null | wc -l; }
+
+# second_run WHAT ARGS...: a second player, from $work/other, ends within 10 s with 0.
+second_run() {
+    local what=$1
+    shift
+    (cd "$work/other" && timeout 10 "$tarnwell" "$@" >"$work/second.out" 2>&1)
+    local got=$?
+    [[ $got == 0 ]] || fail "$wm: $what: exit status $got, want 0: $(cat "$work/second.out")"
+}
+
+for manager in ${TEST_WMS:-openbox twm}; do
+    wm_start "$manager"
+    tarnwell_start "$work/first.zsid"
+    mpris_wait
+    title_is "Desktop Test Tune" "$wm: the first player's file"
+    shot first
+    menu_height_find "$work/first.png"
+
+    second_run "tarnwell FILE while one runs" second.zsid
+    title_is "The Second One" "$wm: the file handed over"
+    player_property_is PlaybackStatus "'Playing'" "$wm: the file handed over"
+    (($(players_shown) == 1)) || fail "$wm: $(players_shown) main windows after a second tarnwell FILE"
+    shot second
+    same "$work/first.png" 90 "$menu" "$work/second.png" 90 "$menu" 200 20 &&
+        fail "$wm: the window still shows the first tune's title"
+
+    second_run "tarnwell without a file while one runs"
+    sleep 0.5
+    title_is "The Second One" "$wm: after a second tarnwell without a file" 1
+    (($(players_shown) == 1)) || fail "$wm: $(players_shown) main windows after a second tarnwell"
+    kill -0 "$pid" 2>/dev/null || fail "$wm: the first player has ended"
+
+    mpris_call org.mpris.MediaPlayer2.Quit >/dev/null
+    tarnwell_wait_exit 5
+    [[ $status == 0 ]] || fail "$wm: Quit: exit status $status, want 0"
+    wm_stop
+done
+
+# Without a session bus, each run on its own.
+wm=no-bus
+export DBUS_SESSION_BUS_ADDRESS=unix:path=$work/no-session-bus
+tarnwell_start "$work/first.zsid"
+"$tarnwell" "$work/other/second.zsid" 2>"$work/stderr.second" &
+second_pid=$!
+for ((i = 0; i < 600 && $(players_shown) < 2; ++i)); do sleep 0.1; done
+(($(players_shown) == 2)) || fail "without a session bus: $(players_shown) main windows, want 2"
+kill -0 "$pid" 2>/dev/null && kill -0 "$second_pid" 2>/dev/null ||
+    fail "without a session bus: a player has ended: $(cat "$work/stderr.second")"
+kill "$second_pid"
+wait "$second_pid"
+finish
