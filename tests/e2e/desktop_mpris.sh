@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The media controls: on a private session bus (a dbus-daemon of this test's own,
 # ended by its PID), the player owns org.mpris.MediaPlayer2.tarnwell; OpenUri
-# plays a tune, whose title, composer and length the metadata shows; Pause,
+# while stopped plays a tune, whose title, composer and length the metadata shows; Pause,
 # PlayPause, Stop and Play act as their buttons, the playback status follows and
 # the display with it; a PropertiesChanged signal tells of each change; Position
 # follows the display's time and the tune's loop, and Seeked tells of a restart and
@@ -94,6 +94,8 @@ done
 # one second loops to its first frame, and Position stays within its length.
 position() { get org.mpris.MediaPlayer2.Player Position | sed -n 's/.*int64 \([0-9]*\).*/\1/p'; }
 tune_make "$work/short.csv" "$work/short.zsid" 50
+call org.mpris.MediaPlayer2.Player.Stop >/dev/null # an OpenUri while playing would wait its turn
+status_is Stopped "Stop before OpenUri"
 before=$(date +%s%N)
 call org.mpris.MediaPlayer2.Player.OpenUri "file://$work/short.zsid" >/dev/null
 call org.mpris.MediaPlayer2.Player.Pause >/dev/null
