@@ -37,9 +37,9 @@ key() { sed -n "s/^$1=//p" "$entry"; }
 [[ $(head -1 "$entry") == "[Desktop Entry]" ]] || fail "the desktop entry has no [Desktop Entry] group"
 [[ $(key Type) == Application ]] || fail "desktop entry Type: $(key Type)"
 [[ -x $prefix/bin/$(key Exec | cut -d' ' -f1) ]] || fail "desktop entry Exec '$(key Exec)' is not an installed program"
-[[ $(key Exec) == *' %f' ]] || fail "desktop entry Exec '$(key Exec)' does not pass the file (%f)"
+[[ $(key Exec) == *' %F' ]] || fail "desktop entry Exec '$(key Exec)' does not pass the files (%F)"
 [[ -s $prefix/share/icons/hicolor/scalable/apps/$(key Icon).svg ]] || fail "desktop entry Icon '$(key Icon)' is not installed"
-[[ $(key MimeType) == "application/x-zsid;" ]] || fail "desktop entry MimeType: $(key MimeType)"
+[[ $(key MimeType) == "application/x-zsid;audio/prs.sid;" ]] || fail "desktop entry MimeType: $(key MimeType)"
 grep -q '<mime-type type="application/x-zsid">' "$prefix/share/mime/packages/tarnwell.xml" ||
     fail "the file type is not application/x-zsid"
 grep -q '<glob pattern="\*.zsid"/>' "$prefix/share/mime/packages/tarnwell.xml" || fail "the file type has no *.zsid"

@@ -8,7 +8,7 @@
 # the next file, which an OpenUri while it plays has queued; a zsid tune never
 # ends. A drop of a .sid plays it at once; a drop of a .sid that cannot be imported
 # and a good one shows "Failed to read zSID" alone, with the file and the reason on
-# standard error, and then plays the good one.
+# standard error, and then plays the good one. Load opens a .sid too.
 # usage: desktop_sid.sh BUILD_DIR SOURCE_DIR
 source "$(dirname "$0")/desktop_lib.sh"
 drop=$build/tests/window_drop_file
@@ -112,6 +112,10 @@ for manager in ${TEST_WMS:-openbox twm}; do
     grep -q "^tarnwell: $work/broken.sid: ." "$work/stderr" ||
         fail "$wm: no line with the file and the reason: $(cat "$work/stderr")"
     title_is Fixture "$wm: the file dropped after the bad one"
+
+    # The open dialog opens a .sid as well.
+    load_file "$work/songs.sid"
+    title_is "Three songs" "$wm: a .sid chosen with Load"
 
     mpris_call org.mpris.MediaPlayer2.Quit >/dev/null
     tarnwell_wait_exit 5
