@@ -280,11 +280,13 @@ std::vector<std::string> paths_full(GFile** files, int count)
     std::vector<std::string> paths;
     for (int i = 0; i < count; ++i) {
         char* path = g_file_get_path(files[i]);
-        if (path)
+        if (path) {
             paths.emplace_back(path);
-        else
-            std::fprintf(stderr, "tarnwell: only local files can be played: %s\n",
-                         tune_text_to_terminal(g_file_get_parse_name(files[i])).c_str());
+        } else {
+            char* name = g_file_get_parse_name(files[i]);
+            std::fprintf(stderr, "tarnwell: only local files can be played: %s\n", tune_text_to_terminal(name).c_str());
+            g_free(name);
+        }
         g_free(path);
     }
     return paths;

@@ -2,7 +2,8 @@
 # Tunes that do not load, in the desktop player: a wrong magic shows "Failed to read
 # zSID" and then "Unknown format. \nFile might be damaged?", a bad version "Failed to
 # read zSID" and then "Bad version of zsid-file.", each box titled "Error!" and
-# photographed against the same box drawn with the expected text. While a box is
+# photographed against the same box drawn with the expected text, and a line on
+# standard error names the file and the reason. While a box is
 # up the main window takes commands. Afterwards the display shows its labels only,
 # and Stop does nothing.
 # usage: desktop_errors.sh BUILD_DIR SOURCE_DIR
@@ -39,6 +40,11 @@ box_check version-1 "Failed to read zSID"
 box_check version-2 "Bad version of zsid-file."
 sleep 0.5
 wait_window "Error!" 1 >/dev/null && fail "bad version: a third box"
+
+# Each failed load has its line on standard error: the file and the reason.
+grep -qx "tarnwell: $work/magic.zsid: the image does not begin with \"ZSID\"" "$work/stderr" &&
+    grep -qx "tarnwell: $work/version.zsid: the version is below 2" "$work/stderr" ||
+    fail "no line with the file and the reason for each failed load: $(cat "$work/stderr")"
 
 # Nothing is open: labels only, and Stop shows nothing and changes nothing.
 click_button 1

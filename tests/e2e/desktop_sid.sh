@@ -16,7 +16,7 @@ bus_start
 
 "$build/tests/sid_fixture_write" "$work" >/dev/null || { fail "sid_fixture_write"; finish; }
 # songs.sid: "Three songs", three songs, start song 1; counter.sid: "Fixture", one song.
-printf '[Database]\n%s=0:30 0:30 0:30\n%s=0:04\n' "$(md5sum "$work/songs.sid" | cut -d' ' -f1)" \
+printf '[Database]\n%s=0:30 0:30 0:30\n%s=0:06\n' "$(md5sum "$work/songs.sid" | cut -d' ' -f1)" \
     "$(md5sum "$work/counter.sid" | cut -d' ' -f1)" >"$work/lengths.md5"
 head -c 60 "$work/songs.sid" >"$work/broken.sid" # the magic, and a header cut short
 tune_make "$work/short.csv" "$work/short.zsid" 50 # one second, looping
@@ -43,6 +43,12 @@ can_go() {
     player_property_is CanGoPrevious "$2" "$wm: $3"
 }
 player() { mpris_call "org.mpris.MediaPlayer2.Player.$1" >/dev/null; }
+# title_now TITLE WHAT: the tune playing now is titled TITLE.
+title_now() {
+    local got
+    got=$(mpris_get org.mpris.MediaPlayer2.Player Metadata)
+    [[ $got == *"'xesam:title': <'$1'>"* ]] || fail "$2: the tune playing is not \"$1\": $got"
+}
 
 for manager in ${TEST_WMS:-openbox twm}; do
     wm_start "$manager"
@@ -86,9 +92,10 @@ for manager in ${TEST_WMS:-openbox twm}; do
     player Next
     title_is Fixture "$wm: Next again"
 
-    # counter.sid plays 4 s; an OpenUri meanwhile waits its turn, and comes then.
+    # counter.sid plays 6 s; an OpenUri meanwhile waits its turn, and comes then.
     mpris_call org.mpris.MediaPlayer2.Player.OpenUri "file://$work/songs.sid" >/dev/null
-    title_is Fixture "$wm: OpenUri while playing" 1
+    sleep 1.5
+    title_now Fixture "$wm: OpenUri while playing"
     player_property_is CanGoNext true "$wm: a queued OpenUri"
     title_is "Three songs" "$wm: the tune after the one that ended" 15
     player_property_is PlaybackStatus "'Playing'" "$wm: the queued tune"
@@ -100,7 +107,7 @@ for manager in ${TEST_WMS:-openbox twm}; do
     title_is "Desktop Test Tune" "$wm: OpenUri while stopped"
     mpris_call org.mpris.MediaPlayer2.Player.OpenUri "file://$work/counter.sid" >/dev/null
     sleep 2.5
-    title_is "Desktop Test Tune" "$wm: a zsid tune that has looped" 1
+    title_now "Desktop Test Tune" "$wm: a zsid tune that has looped"
 
     # Drops: a .sid plays at once; a bad one is told of and passed over.
     "$drop" "$window" "$work/songs.sid" || fail "$wm: the drop of a .sid was not taken"
@@ -113,8 +120,21 @@ for manager in ${TEST_WMS:-openbox twm}; do
         fail "$wm: no line with the file and the reason: $(cat "$work/stderr")"
     title_is Fixture "$wm: the file dropped after the bad one"
 
-    # The open dialog opens a .sid as well.
-    load_file "$work/songs.sid"
+    # The open dialog opens a .sid as well: Ctrl+O, the name typed, Return.
+    focus "$window"
+    xdotool key ctrl+o
+    if dialog=$(wait_window "Open" 5); then
+        sleep 1 # keys typed at once after the dialog appears are lost
+        focus "$dialog"
+        xdotool key ctrl+l
+        sleep 0.3
+        xdotool type --delay 40 "$work/songs.sid"
+        sleep 0.3
+        xdotool key Return
+        wait_gone "$dialog" || fail "$wm: the open dialog did not close"
+    else
+        fail "$wm: Ctrl+O opened no dialog"
+    fi
     title_is "Three songs" "$wm: a .sid chosen with Load"
 
     mpris_call org.mpris.MediaPlayer2.Quit >/dev/null
