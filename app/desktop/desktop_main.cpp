@@ -206,6 +206,11 @@ bool queue_can_previous()
     return play_queue_can_step(&shell.queue, -1);
 }
 
+uint32_t queue_length_ms()
+{
+    return shell.queue.tune.length_ms;
+}
+
 intptr_t operation_default(void*, uint32_t, uintptr_t, intptr_t)
 {
     return 0;
@@ -421,7 +426,7 @@ int window_run(const DesktopCommandLine& line)
         g_unix_signal_add(signal_number, on_quit_signal, nullptr);
     main_window_show(&shell.main_window);
     mpris_start(MprisHooks{mpris_raise, mpris_quit, queue_file_add, queue_next, queue_previous, queue_can_next,
-                           queue_can_previous});
+                           queue_can_previous, queue_length_ms});
     // The command line's files, played once the loop runs and the window is up.
     std::vector<std::string> files;
     for (const std::string& file : line.files) {

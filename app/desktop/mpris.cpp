@@ -7,6 +7,7 @@
 
 #include <gio/gio.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -107,6 +108,10 @@ TunePosition position_now()
 {
     if (!(player_state == PLAYER_PLAYING || player_state == PLAYER_PAUSED) || !tune_engine)
         return {0, 0};
+    // A tune with a length of its own (a .sid song) plays it once and ends.
+    const uint32_t length_ms = service.hooks.length_ms();
+    if (length_ms)
+        return {int64_t{std::min(played_ms(), length_ms)} * 1000, 0};
     return mpris_tune_position(played_ms(), tune_engine->frame_count, tune_engine->loop_frame,
                                tune_engine->samples_per_frame);
 }
@@ -125,8 +130,10 @@ GVariant* metadata()
         const char* artists[] = {lines.composer.c_str(), nullptr};
         g_variant_builder_add(&builder, "{sv}", "xesam:artist", g_variant_new_strv(artists, 1));
         int64_t samples = static_cast<int64_t>(tune_engine->frame_count) * tune_engine->samples_per_frame;
+        const uint32_t length_ms = service.hooks.length_ms();
         g_variant_builder_add(&builder, "{sv}", "mpris:length",
-                              g_variant_new_int64(samples * 1000000 / SAMPLE_RATE_HZ));
+                              g_variant_new_int64(length_ms ? int64_t{length_ms} * 1000
+                                                            : samples * 1000000 / SAMPLE_RATE_HZ));
     }
     return g_variant_builder_end(&builder);
 }

@@ -11,6 +11,7 @@
 // (PlaybackStatus), the tune's title, composer and length of one pass through its
 // frames (Metadata) and the place in the tune (Position): the playing time the
 // display counts, brought back by the loop once the tune has passed its end. A
+// .sid song's length is the one it plays for, and its Position runs up to it. A
 // Seeked signal tells when a Play restarts the tune and when it loops. Main
 // thread only.
 #pragma once
@@ -25,6 +26,7 @@ struct MprisHooks {
     void (*previous)();             // the one before
     bool (*can_go_next)();
     bool (*can_go_previous)();
+    uint32_t (*length_ms)(); // the playing tune's own length (a .sid song's); 0: one pass of its frames, looped
 };
 
 struct TunePosition {

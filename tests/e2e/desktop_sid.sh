@@ -4,7 +4,7 @@
 # first song of A at once, its title followed by "(1/3)", with the other rows and
 # the labels where they were; Next and Previous over the bus, and Page Down and
 # Page Up, go through its songs and then on to B and back, and CanGoNext and
-# CanGoPrevious say where they lead. A .sid plays its Songlengths length and then
+# CanGoPrevious say where they lead; the metadata's length is the song's. A .sid plays its Songlengths length and then
 # the next file, which an OpenUri while it plays has queued; a zsid tune never
 # ends. A drop of a .sid plays it at once; a drop of a .sid that cannot be imported
 # and a good one shows "Failed to read zSID" alone, with the file and the reason on
@@ -60,6 +60,8 @@ for manager in ${TEST_WMS:-openbox twm}; do
     menu_height_find "$work/song1.png"
     strings_show_skin "$work/song1.png" && fail "$wm: the .sid's strings are not shown"
     can_go true false "song 1 of 3"
+    [[ $(mpris_get org.mpris.MediaPlayer2.Player Metadata) == *"'mpris:length': <int64 30000000>"* ]] ||
+        fail "$wm: the .sid's length is not its Songlengths entry: $(mpris_get org.mpris.MediaPlayer2.Player Metadata)"
 
     player Next
     row_shot song2 differs song1 "Next to song 2"
