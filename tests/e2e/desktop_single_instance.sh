@@ -2,13 +2,14 @@
 # One window a session, under openbox and twm, on a session bus of the test's own:
 # while one player runs, `tarnwell FILE` (a relative name, as a file manager's %f
 # may give, from another folder) hands FILE to the running window, which plays it
-# at once, and ends with 0 without a window of its own; `tarnwell` alone ends
+# at once (a .sid for 3 minutes), and ends with 0 without a window of its own; `tarnwell` alone ends
 # with 0 too and changes nothing. Without a session bus each run has its own window.
 # usage: desktop_single_instance.sh BUILD_DIR SOURCE_DIR
 source "$(dirname "$0")/desktop_lib.sh"
 bus_start
 
 tune_make "$work/first.csv" "$work/first.zsid" 1500
+"$build/tests/sid_fixture_write" "$work" >/dev/null || { fail "sid_fixture_write"; finish; }
 mkdir "$work/other"
 sed 's/^title,.*/title,"The Second One"/' "$work/first.csv" >"$work/second.csv"
 "$build/zsid" pack "$work/second.csv" -o "$work/other/second.zsid" || fail "zsid pack"
@@ -41,9 +42,15 @@ for manager in ${TEST_WMS:-openbox twm}; do
     same "$work/first.png" 90 "$menu" "$work/second.png" 90 "$menu" 200 20 &&
         fail "$wm: the window still shows the first tune's title"
 
+    # A .sid handed over plays as well, for 3 minutes without a Songlengths entry.
+    second_run "tarnwell FILE.sid while one runs" "$work/counter.sid"
+    title_is Fixture "$wm: the .sid handed over"
+    [[ $(mpris_get org.mpris.MediaPlayer2.Player Metadata) == *"'mpris:length': <int64 180000000>"* ]] ||
+        fail "$wm: the .sid's length: $(mpris_get org.mpris.MediaPlayer2.Player Metadata)"
+
     second_run "tarnwell without a file while one runs"
     sleep 0.5
-    title_is "The Second One" "$wm: after a second tarnwell without a file" 1
+    title_is Fixture "$wm: after a second tarnwell without a file" 1
     (($(players_shown) == 1)) || fail "$wm: $(players_shown) main windows after a second tarnwell"
     kill -0 "$pid" 2>/dev/null || fail "$wm: the first player has ended"
 
