@@ -252,7 +252,9 @@ constexpr const char* HELP_TEXT =
     "FILEs to it, which plays them the same way, and ends.\n"
     "\n"
     "      --songlengths FILE  the lengths of .sid songs, from this Songlengths\n"
-    "                          database (.md5); without an entry a song lasts 3 minutes\n"
+    "                          database (.md5); without it, from DOCUMENTS/Songlengths.md5\n"
+    "                          in the .sid's folder or the nearest one above it; without\n"
+    "                          an entry a song lasts 3 minutes\n"
     "  -h, --help              show this help and exit\n"
     "  -V, --version           show the version and exit\n"
     "\n"
@@ -369,7 +371,11 @@ int desktop_main(int argc, char** argv)
         break;
     }
     // Read before anything else, so that a damaged one ends the start at once.
-    if (!line.songlengths.empty()) {
+    // Without one, each .sid takes the DOCUMENTS/Songlengths.md5 of the
+    // collection it lies in, as tarnwell-play does.
+    if (line.songlengths.empty()) {
+        shell.sid_lengths = terminal_sid_lengths_search();
+    } else {
         std::string why;
         shell.sid_lengths = terminal_sid_lengths_open(line.songlengths.c_str(), &why);
         if (!shell.sid_lengths) {

@@ -38,16 +38,19 @@ std::string read_failure_text(FileReadResult read, int error)
 
 } // namespace
 
-bool desktop_tune_import(const std::vector<uint8_t>& sid, const DesktopTuneRequest& request,
+bool desktop_tune_import(const char* path, const std::vector<uint8_t>& sid, const DesktopTuneRequest& request,
                          std::vector<uint8_t>* zsid, DesktopTune* tune, std::string* why)
 {
     TerminalSidRequest import;
     import.song = request.song;
     import.lengths = request.lengths;
+    import.path = path;
     double seconds = 0;
     import.importing = [&seconds](unsigned, double recorded) { seconds = recorded; };
     TerminalSidTune imported;
     const bool ok = terminal_sid_import(sid.data(), sid.size(), import, zsid, &imported, why);
+    if (!imported.lengths_warning.empty())
+        std::fprintf(stderr, "tarnwell: warning: %s\n", tune_text_to_terminal(imported.lengths_warning).c_str());
     tune->songs = imported.songs;
     tune->song = ok ? imported.song : request.song == TERMINAL_SID_LAST_SONG ? imported.songs : request.song;
     tune->length_ms = uint32_t(std::lround(seconds * 1000));
@@ -76,7 +79,7 @@ int desktop_tune_load(const char* path, const DesktopTuneRequest& request, uint8
         raw = nullptr;
         std::vector<uint8_t> zsid;
         std::string why;
-        if (!desktop_tune_import(sid, request, &zsid, tune, &why)) {
+        if (!desktop_tune_import(path, sid, request, &zsid, tune, &why)) {
             load_failure_print(path, why);
             message_box_show("Failed to read zSID");
             return DESKTOP_TUNE_NOT_IMPORTED;

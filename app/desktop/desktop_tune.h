@@ -26,7 +26,7 @@ constexpr int DESKTOP_TUNE_NOT_IMPORTED = 100; // beyond every ZsidResult
 
 struct DesktopTuneRequest {
     unsigned song = 0;                     // a .sid's song, 1-based; 0 its start song; or TERMINAL_SID_LAST_SONG
-    TerminalSidLengths* lengths = nullptr; // --songlengths, or none
+    TerminalSidLengths* lengths = nullptr; // --songlengths, or the search above each tune, or none
 };
 
 // What a load found out besides the engine.
@@ -36,9 +36,11 @@ struct DesktopTune {
     uint32_t length_ms = 0;  // a .sid: the length recorded, after which it has ended; 0: never ends
 };
 
-// The .sid bytes in sid turned into the bytes of a zsid file in *zsid; false with
-// the reason in *why. tune gets the song, the songs and the length.
-bool desktop_tune_import(const std::vector<uint8_t>& sid, const DesktopTuneRequest& request,
+// The .sid bytes in sid, read from path, turned into the bytes of a zsid file in
+// *zsid; false with the reason in *why. tune gets the song, the songs and the
+// length. A Songlengths file found above the tune that cannot be read has a
+// warning line on standard error, once.
+bool desktop_tune_import(const char* path, const std::vector<uint8_t>& sid, const DesktopTuneRequest& request,
                          std::vector<uint8_t>* zsid, DesktopTune* tune, std::string* why);
 
 // Reads path into a malloc'd *raw_out (the caller frees it, whatever the result; a

@@ -2,7 +2,8 @@
 # One window a session, under openbox and twm, on a session bus of the test's own:
 # while one player runs, `tarnwell FILE` (a relative name, as a file manager's %f
 # may give, from another folder) hands FILE to the running window, which plays it
-# at once (a .sid for 3 minutes), and ends with 0 without a window of its own; `tarnwell` alone ends
+# at once (a .sid for 3 minutes, or the length in the DOCUMENTS/Songlengths.md5
+# of the collection it lies in), and ends with 0 without a window of its own; `tarnwell` alone ends
 # with 0 too and changes nothing. Without a session bus each run has its own window.
 # usage: desktop_single_instance.sh BUILD_DIR SOURCE_DIR
 source "$(dirname "$0")/desktop_lib.sh"
@@ -10,6 +11,9 @@ bus_start
 
 tune_make "$work/first.csv" "$work/first.zsid" 1500
 "$build/tests/sid_fixture_write" "$work" >/dev/null || { fail "sid_fixture_write"; finish; }
+mkdir -p "$work/C64/DOCUMENTS" "$work/C64/MUSICIANS/T"
+cp "$work/counter.sid" "$work/C64/MUSICIANS/T/"
+printf '[Database]\n%s=0:09\n' "$(md5sum "$work/counter.sid" | cut -d' ' -f1)" >"$work/C64/DOCUMENTS/Songlengths.md5"
 mkdir "$work/other"
 sed 's/^title,.*/title,"The Second One"/' "$work/first.csv" >"$work/second.csv"
 "$build/zsid" pack "$work/second.csv" -o "$work/other/second.zsid" || fail "zsid pack"
@@ -47,6 +51,12 @@ for manager in ${TEST_WMS:-openbox twm}; do
     title_is Fixture "$wm: the .sid handed over"
     [[ $(mpris_get org.mpris.MediaPlayer2.Player Metadata) == *"'mpris:length': <int64 180000000>"* ]] ||
         fail "$wm: the .sid's length: $(mpris_get org.mpris.MediaPlayer2.Player Metadata)"
+
+    # One in a collection takes its length from the collection's DOCUMENTS/Songlengths.md5.
+    second_run "tarnwell FILE.sid of a collection while one runs" "$work/C64/MUSICIANS/T/counter.sid"
+    title_is Fixture "$wm: the .sid of a collection handed over"
+    [[ $(mpris_get org.mpris.MediaPlayer2.Player Metadata) == *"'mpris:length': <int64 9000000>"* ]] ||
+        fail "$wm: the length from the collection's Songlengths: $(mpris_get org.mpris.MediaPlayer2.Player Metadata)"
 
     second_run "tarnwell without a file while one runs"
     sleep 0.5
