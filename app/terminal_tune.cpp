@@ -19,18 +19,16 @@ namespace {
 // is far smaller, and its header check refuses one too long); false with the
 // reason. stops: as file_read_bounded's.
 bool file_read(const char* path, const FileReadStops* stops, uint8_t** bytes_out, size_t* size_out,
-               std::string* why)
+               std::string* why, TerminalTuneRefusal* refusal)
 {
     size_t size = 0;
     uint8_t* bytes = nullptr;
     const FileReadResult result = file_read_bounded(path, zsid_file_max_bytes(), &bytes, &size, stops);
     if (result != FILE_READ_OK) {
         *why = info_read_reason(result, errno, zsid_file_max_bytes(), "a zsid tune");
-        return false;
-    }
-    if (size == 0) {
-        std::free(bytes);
-        *why = INFO_EMPTY_REASON;
+        *refusal = result == FILE_READ_TOO_LARGE   ? TUNE_REFUSAL_TOO_LARGE
+                   : result == FILE_READ_NO_MEMORY ? TUNE_REFUSAL_NO_MEMORY
+                                                   : TUNE_REFUSAL_READ;
         return false;
     }
     *bytes_out = bytes;
@@ -72,14 +70,28 @@ bool terminal_tune_open_song(TerminalTune* tune, const char* path, const Termina
     terminal_tune_close(tune);
     uint8_t* raw = nullptr;
     size_t raw_size = 0;
-    if (!file_read(path, stops, &raw, &raw_size, why))
+    if (!file_read(path, stops, &raw, &raw_size, why, &tune->refusal))
         return false;
+    return terminal_tune_open_bytes(tune, path, raw, raw_size, request, why);
+}
+
+bool terminal_tune_open_bytes(TerminalTune* tune, const char* path, uint8_t* raw, size_t raw_size,
+                              const TerminalSidRequest& request, std::string* why)
+{
+    terminal_tune_close(tune);
+    if (raw_size == 0) {
+        std::free(raw);
+        tune->refusal = TUNE_REFUSAL_EMPTY;
+        *why = INFO_EMPTY_REASON;
+        return false;
+    }
     TerminalSidTune sid;
     TerminalSidRequest sid_request = request;
     sid_request.path = path;
     if (info_sid_magic(raw, raw_size) && !sid_replace(&raw, &raw_size, sid_request, &sid, why)) {
         tune->songs = sid.songs;
         tune->lengths_warning = sid.lengths_warning;
+        tune->refusal = sid.song ? TUNE_REFUSAL_NO_MEMORY : TUNE_REFUSAL_SID; // imported, then no memory for it
         return false;
     }
     SidEngine* engine = engine_alloc();
@@ -95,6 +107,9 @@ bool terminal_tune_open_song(TerminalTune* tune, const char* path, const Termina
                : sid_name && info_not_a_tune(result, raw, raw_size)
                    ? "not a .sid tune: it does not begin with PSID or RSID"
                    : info_load_reason(result, raw, raw_size);
+        tune->refusal = !sid.song && info_not_a_tune(result, raw, raw_size) ? TUNE_REFUSAL_NOT_A_TUNE
+                                                                             : TUNE_REFUSAL_ZSID;
+        tune->zsid_result = result;
         engine_free(engine);
         std::free(raw);
         return false;

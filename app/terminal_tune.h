@@ -32,6 +32,20 @@
 struct FileReadStops;
 struct SidEngine;
 
+// Which check refused a tune, for callers that tell refusals apart by more than
+// their text (the shared library's error codes). zsid: a refusal by the loader,
+// with its ZsidResult in TerminalTune::zsid_result.
+enum TerminalTuneRefusal : int {
+    TUNE_REFUSAL_NONE = 0,
+    TUNE_REFUSAL_READ,       // cannot be read: missing, a directory, stopped, the system's reason
+    TUNE_REFUSAL_TOO_LARGE,  // larger than any zsid tune
+    TUNE_REFUSAL_NO_MEMORY,
+    TUNE_REFUSAL_EMPTY,      // no bytes at all
+    TUNE_REFUSAL_NOT_A_TUNE, // neither a zsid tune nor a .sid
+    TUNE_REFUSAL_ZSID,       // a zsid tune the loader refuses
+    TUNE_REFUSAL_SID,        // a .sid the import refuses
+};
+
 struct TerminalTune {
     std::string path;
     uint8_t* raw = nullptr;     // the file's bytes (malloc'd), kept for the seek table
@@ -43,6 +57,8 @@ struct TerminalTune {
     std::string lost;            // a .sid tune: what zsid could not carry; empty: nothing
     std::string length_source;   // a .sid tune: where its recorded length came from (terminal_sid.h)
     std::string lengths_warning; // a .sid tune: a Songlengths file found that cannot be read, and why
+    TerminalTuneRefusal refusal = TUNE_REFUSAL_NONE; // after a refused open: which check
+    int zsid_result = 0;         // after TUNE_REFUSAL_ZSID: the loader's ZsidResult
 };
 
 // Reads and loads path into tune (closing what it held). False with the reason
@@ -55,6 +71,12 @@ bool terminal_tune_open(TerminalTune* tune, const char* path, std::string* why);
 // file_read_bounded: a read given up by it is refused too.
 bool terminal_tune_open_song(TerminalTune* tune, const char* path, const TerminalSidRequest& request,
                              std::string* why, const FileReadStops* stops = nullptr);
+
+// The same for a tune already in memory: raw (malloc'd, raw_size bytes, taken over
+// and freed on a refusal) as the file path would have read it; path names it in
+// the reasons (a name ending in .sid is told why it is not one).
+bool terminal_tune_open_bytes(TerminalTune* tune, const char* path, uint8_t* raw, size_t raw_size,
+                              const TerminalSidRequest& request, std::string* why);
 
 // Frees the engine and the bytes; does nothing on an empty record.
 void terminal_tune_close(TerminalTune* tune);
