@@ -204,7 +204,6 @@ tarnwell_error tune_open(const char* path, uint8_t* bytes, size_t size, const ta
     std::string why;
     try {
         if (options && (!(options->seconds >= 0) || !std::isfinite(options->seconds))) {
-            std::free(bytes);
             code = TARNWELL_ERROR_ARGUMENT;
             fault = "seconds is not a time from 0 on";
         } else {
@@ -217,17 +216,16 @@ tarnwell_error tune_open(const char* path, uint8_t* bytes, size_t size, const ta
                 if (options->songlengths) {
                     lengths = terminal_sid_lengths_open(options->songlengths, &why);
                     if (!lengths) {
-                        std::free(bytes);
-                        bytes = nullptr;
                         code = TARNWELL_ERROR_READ;
                         why = std::string(options->songlengths) + ": " + why;
                     }
                 }
             }
             if (code == TARNWELL_OK) {
-                const bool opened = bytes ? terminal_tune_open_bytes(&t->tune, path, bytes, size, request, &why)
+                uint8_t* taken = bytes;
+                bytes = nullptr; // the tune's from here, or freed by it
+                const bool opened = taken ? terminal_tune_open_bytes(&t->tune, path, taken, size, request, &why)
                                           : terminal_tune_open_song(&t->tune, path, request, &why);
-                bytes = nullptr; // the tune's now, or freed
                 if (!opened) {
                     code = refusal_code(t->tune);
                 } else {
