@@ -23,7 +23,7 @@ load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 
 echo "Running the one-core benchmarks on core $cpu ..." >&2
 if ! taskset -c "$cpu" "$bench" "${runs[@]}" \
-    --benchmark_filter='^BM_(render_demo_tune|render_worst_case|render_busy|tables_init|load_one_hour_from_memory|load_one_hour_from_file)$' \
+    --benchmark_filter='^BM_(render_demo_tune|capi_render_demo_tune/640|render_worst_case|render_busy|tables_init|load_one_hour_from_memory|load_one_hour_from_file)$' \
     >"$work/one_core.json"; then
   echo "bench.sh: the one-core benchmarks failed" >&2
   exit 1
@@ -69,6 +69,8 @@ play=$work/play.json
 # Plain assignments, so that a missing figure stops the script (set -e).
 demo_ns=$(field "$one" BM_render_demo_tune ns_per_sample)
 demo_x=$(field "$one" BM_render_demo_tune x_realtime)
+capi_ns=$(field "$one" BM_capi_render_demo_tune/640 ns_per_sample)
+capi_x=$(field "$one" BM_capi_render_demo_tune/640 x_realtime)
 worst_ns=$(field "$one" BM_render_worst_case ns_per_sample)
 worst_x=$(field "$one" BM_render_worst_case x_realtime)
 busy_ns=$(field "$one" BM_render_busy ns_per_sample)
@@ -99,6 +101,7 @@ echo
 echo "| figure | measured |"
 echo "|---|---|"
 echo "| engine_render_frame, demo tune (examples/demo.zsid), one core | $(render "$demo_ns" "$demo_x") |"
+echo "| tarnwell_tune_render (the C interface of libtarnwell), demo tune, 640 samples a call, one core | $(render "$capi_ns" "$capi_x"), $(awk -v c="$capi_ns" -v e="$demo_ns" 'BEGIN { printf "%+.1f%%", (c / e - 1) * 100 }') against engine_render_frame |"
 echo "| engine_render_frame, worst case (three noise voices at 0xFFFF, band-pass, samples at period 1), one core | $(render "$worst_ns" "$worst_x") |"
 echo "| engine_render_frame, busy fixture tune, one core | $(render "$busy_ns" "$busy_x") |"
 echo "| tables_init, one core | $(awk -v t="$tables_us" 'BEGIN { printf "%.0f µs", t }') |"
