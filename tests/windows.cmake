@@ -63,3 +63,14 @@ endif()
 if(TARNWELL_GUI)
   set_tests_properties(win_open PROPERTIES ENVIRONMENT "TARNWELL_HOST_BUILD=${TARNWELL_HOST_BUILD}")
 endif()
+
+# windows_library.sh: libtarnwell.dll's exports and imports, and the C example
+# (examples/tarnwell_wav.c) linked against it, beside it, rendering under Wine as
+# the Linux build renders.
+add_executable(tarnwell_wav ${CMAKE_SOURCE_DIR}/examples/tarnwell_wav.c)
+target_link_libraries(tarnwell_wav PRIVATE libtarnwell)
+set_target_properties(tarnwell_wav PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib C_STANDARD 99)
+add_test(NAME windows_library
+  COMMAND bash ${WINDOWS_E2E}/windows_library.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR} ${TARNWELL_HOST_BUILD}
+          ${CMAKE_OBJDUMP})
+set_tests_properties(windows_library PROPERTIES LABELS e2e)

@@ -505,7 +505,8 @@ static void test_seek(void)
     }
 }
 
-/* ---- threads: tunes opened and rendered at the same time ---- */
+/* ---- threads: tunes opened and rendered at the same time, the first opens of
+ * the process among them ---- */
 
 typedef struct thread_work {
     const bytes* file;
@@ -560,11 +561,13 @@ int main(int argc, char** argv)
     }
     play_program = argv[1];
     work_dir = argv[2];
+    /* First, so that the threads' opens are the process's first: they build the
+     * engine's tables between them. */
+    test_threads();
     test_damaged_input();
     test_info();
     test_render(argc > 3 ? argv[3] : NULL);
     test_seek();
-    test_threads();
     if (failures)
         fprintf(stderr, "%d check%s failed\n", failures, failures == 1 ? "" : "s");
     return failures ? 1 : 0;
