@@ -47,7 +47,7 @@ win() {
 }
 for args in "demo.zsid" "short60.zsid 4.5"; do
     read -r tune seconds <<<"$args"
-    "$host/tarnwell-play" -q --render "$work/want.wav" ${seconds:+--seconds "$seconds"} "$source_dir/examples/$tune" ||
+    "$host/tarnwell-play" -q --force --render "$work/want.wav" ${seconds:+--seconds "$seconds"} "$source_dir/examples/$tune" ||
         fail "the Linux tarnwell-play did not render $tune"
     win "$tune" "$(winepath -w "$source_dir/examples/$tune")" "$(winepath -w "$work/got.wav")" $seconds
     [[ $status == 0 ]] || fail "$tune: the example exits $status: $(head -c 300 "$work/out")"
