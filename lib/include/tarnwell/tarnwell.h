@@ -5,8 +5,11 @@
  * writes for the same tune and options.
  *
  * C99 and C++. Every function returns a tarnwell_error (TARNWELL_OK, 0, on
- * success) unless it says otherwise; nothing is thrown, nothing is printed, the
- * process is never ended. A failed call changes nothing of the tune it was given.
+ * success) unless it says otherwise; nothing is thrown and nothing is printed. A
+ * failed call changes nothing of the tune it was given. The process is never
+ * ended, with one exception shared with the programs: the engine's waveform tables
+ * (about 180 kB, built once by the first open) end it, with a line on standard
+ * error, when their memory cannot be had.
  *
  * Threads: the library keeps no state of its own but the engine's lookup tables,
  * built once by the first open and read-only from then on. So
@@ -18,8 +21,8 @@
  *     calls, as a decoder's streaming thread and its application thread take turns);
  *   - calls on different tunes may run at the same time on different threads.
  * Nothing blocks except for reading a file and importing a .sid tune (seconds of
- * work for minutes of tune); rendering allocates nothing, a seek at most the next
- * second of snapshots (below). */
+ * work for minutes of tune); rendering allocates nothing, a start or a seek at most
+ * the snapshots up to its target (below). */
 #ifndef TARNWELL_TARNWELL_H
 #define TARNWELL_TARNWELL_H
 
@@ -80,8 +83,10 @@ typedef struct tarnwell_tune tarnwell_tune;
  * `zsid import` and tarnwell-play import it. A zsid tune ignores these. */
 typedef struct tarnwell_open_options {
     unsigned song;           /* the song, 1-based; 0: the tune's own start song */
-    double seconds;          /* how long to record, above 0 and at most 3600 s; 0: the
-                                song's entry in songlengths, else 180 s */
+    double seconds;          /* how long to record, from 0 on (more than 3600 s records
+                                3600 s); 0: the song's entry in songlengths, else
+                                180 s. tarnwell-play records its --start plus its
+                                --seconds: pass their sum for the same tune. */
     const char* songlengths; /* path of a Songlengths database (.md5), or NULL */
 } tarnwell_open_options;
 
@@ -198,7 +203,8 @@ TARNWELL_API tarnwell_error tarnwell_tune_render(tarnwell_tune* tune, int16_t* s
  * snapshot taken at the last whole second of the tune at or before the target
  * and rendered on from there (at most a second of frames); the snapshots are
  * taken once, by a second engine that renders ahead, so the first seek that far
- * costs the render of the frames up to there and 2 kB of memory per minute. */
+ * costs the render of the frames up to there, and the snapshots about 2 MB an
+ * hour of tune; later seeks cost at most a second of frames. */
 TARNWELL_API tarnwell_error tarnwell_tune_seek(tarnwell_tune* tune, int64_t position);
 
 #ifdef __cplusplus
