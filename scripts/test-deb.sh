@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Debian packages on this machine: builds them (scripts/package-deb.sh),
 # removes any earlier install, installs them with dpkg, checks the installed
-# programs against the normal build's, and removes them again, also on failure.
+# programs against the normal build's, builds the library's C example against the
+# installed libtarnwell-dev, and removes them again, also on failure.
 # Needs root (or sudo).
 #   scripts/test-deb.sh [BUILD_DIR]   (default: build; its tarnwell-play is the reference)
 set -euo pipefail
@@ -9,7 +10,7 @@ cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build}")
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
-packages=(tarnwell)
+packages=(tarnwell libtarnwell0 libtarnwell-dev)
 remove() { $sudo dpkg --purge "${packages[@]}" >/dev/null 2>&1 || true; }
 
 bash scripts/package-deb.sh
@@ -19,7 +20,8 @@ trap 'remove; rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
-$sudo dpkg -i build/deb/tarnwell_*.deb >"$work/dpkg.log" 2>&1 || {
+$sudo dpkg -i build/deb/tarnwell_*.deb build/deb/libtarnwell0_*.deb build/deb/libtarnwell-dev_*.deb \
+    >"$work/dpkg.log" 2>&1 || {
     cat "$work/dpkg.log" >&2
     exit 1
 }
@@ -40,6 +42,23 @@ cmp -s "$work/installed.txt" "$work/built.txt" || fail "the installed zsid info 
 [[ $(/usr/bin/tarnwell-play --version) == "$("$build/tarnwell-play" --version)" ]] ||
     fail "the installed version is not the build's"
 
+# The library's example, built against the installed -dev package through its
+# pkg-config file, renders what the build's tarnwell-play renders.
+if flags=$(pkg-config --cflags --libs tarnwell 2>"$work/pc.err"); then
+    # shellcheck disable=SC2086
+    cc -std=c99 -Wall -Werror examples/tarnwell_wav.c $flags -o "$work/tarnwell_wav" 2>"$work/cc.err" ||
+        fail "the example does not build against libtarnwell-dev: $(head -c 300 "$work/cc.err")"
+    "$work/tarnwell_wav" examples/demo.zsid "$work/example.wav" >/dev/null 2>&1 ||
+        fail "the example against the installed library failed"
+    cmp -s "$work/example.wav" "$work/built.wav" || fail "the example's render differs from the build's"
+    loaded=$(ldd "$work/tarnwell_wav" | awk '$1 == "libtarnwell.so.0" { print $3 }')
+    [[ -n $loaded && $(realpath "$loaded") == $(realpath /usr/lib/*/libtarnwell.so.0) ]] ||
+        fail "the example does not load the installed libtarnwell.so.0: '$loaded'"
+else
+    fail "pkg-config does not find the installed tarnwell.pc: $(cat "$work/pc.err")"
+fi
+
 remove
 [[ ! -e /usr/bin/tarnwell-play ]] || fail "/usr/bin/tarnwell-play is left after the packages were removed"
+[[ ! -e /usr/include/tarnwell/tarnwell.h ]] || fail "the library's header is left after the packages were removed"
 [[ $failures == 0 ]] && echo "Debian packages: PASS" || { echo "Debian packages: $failures failure(s)" >&2; exit 1; }
