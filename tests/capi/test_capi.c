@@ -276,6 +276,26 @@ static void test_damaged_input(void)
         CHECK(tarnwell_tune_seek(tune, length + 1) == TARNWELL_ERROR_ARGUMENT && tarnwell_tune_seek(tune, -1) ==
               TARNWELL_ERROR_ARGUMENT, "a seek outside the play");
         CHECK(tarnwell_tune_render(tune, NULL, 5, &got) == TARNWELL_ERROR_ARGUMENT && got == 0, "no buffer");
+        /* Memory running out inside: a seek of a play for ever to 2^45 samples (34
+         * years) asks for a billion snapshots at once, far more memory than any
+         * machine has. The library's std::bad_alloc comes out as a code, and the play
+         * is left as it was. (The sanitizers end the process at such a request
+         * instead of failing it: not there.) */
+        if (!getenv("TARNWELL_SANITIZED")) {
+            tarnwell_play_options forever;
+            tarnwell_play_options_init(&forever);
+            forever.loops = TARNWELL_LOOPS_FOREVER;
+            CHECK(tarnwell_tune_start(tune, &forever) == TARNWELL_OK, "a play for ever: %s", tarnwell_tune_error(tune));
+            tarnwell_tune_render(tune, again, 700, &got);
+            const tarnwell_error code = tarnwell_tune_seek(tune, (int64_t)1 << 45);
+            CHECK(code == TARNWELL_ERROR_NO_MEMORY && strstr(tarnwell_tune_error(tune), "memory"),
+                  "a seek past all memory: code %d (%s)", (int)code, tarnwell_tune_error(tune));
+            tarnwell_tune_position(tune, &position, &length);
+            CHECK(position == 700 && length == -1, "after the failed seek: position %lld of %lld",
+                  (long long)position, (long long)length);
+            tarnwell_play_options_init(&forever);
+            tarnwell_tune_start(tune, &forever);
+        }
         tarnwell_tune_render(tune, again, 700, &got);
         tarnwell_tune_seek(tune, 0);
         tarnwell_tune_render(tune, again, 700, &got);
