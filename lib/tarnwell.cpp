@@ -149,6 +149,10 @@ bool length_from_options(const tarnwell_play_options& options, PlayLength* lengt
         *why = "gain_db is not a number of decibels from -96 to 48";
         return false;
     }
+    if (options.mute > ENGINE_MUTE_ALL) {
+        *why = "mute has bits other than the three voices' and the sample channel's";
+        return false;
+    }
     if ((options.loops != -1) + (options.frames != -1) + seconds_set > 1) {
         *why = "loops, frames and seconds cannot be set together";
         return false;
@@ -384,6 +388,7 @@ void tarnwell_play_options_init(tarnwell_play_options* options)
     options->fade = 0;
     options->start = 0;
     options->gain_db = 0;
+    options->mute = 0;
 }
 
 tarnwell_error tarnwell_tune_start(tarnwell_tune* tune, const tarnwell_play_options* options)
@@ -419,6 +424,7 @@ tarnwell_error tarnwell_tune_start(tarnwell_tune* tune, const tarnwell_play_opti
         seek_table_build(&tune->seeks, span.first_frame, INT64_MAX);
         tune->length = length;
         tune->span = span;
+        tune->tune.engine->mute = uint8_t(options->mute); // kept by every snapshot restore
         tune->total = span_frames < 0 ? -1 : span_frames * timeline.samples_per_frame;
         play_shaper_init(&tune->shaper, length, span_frames, timeline.samples_per_frame);
         play_frame_seek(tune, 0);

@@ -261,10 +261,13 @@ static void test_damaged_input(void)
             {"a gain above 48 dB", -1, -1, -1, 0, 0, 48.5, TARNWELL_ERROR_ARGUMENT},
             {"a start past one pass", -1, -1, -1, 0, 92.16, 0, TARNWELL_ERROR_START_PAST_END},
             {"a start past two passes", 1, -1, -1, 0, 177, 0, TARNWELL_ERROR_START_PAST_END},
+            {"a fifth voice muted", -1, -1, -1, 0, 0, 0, TARNWELL_ERROR_ARGUMENT},
         };
         for (size_t i = 0; i < sizeof bad / sizeof bad[0]; ++i) {
             tarnwell_play_options options = {bad[i].loops, bad[i].frames, bad[i].seconds,
-                                             bad[i].fade, bad[i].start, bad[i].gain_db};
+                                             bad[i].fade, bad[i].start, bad[i].gain_db, 0};
+            if (strcmp(bad[i].what, "a fifth voice muted") == 0)
+                options.mute = 16;
             const tarnwell_error code = tarnwell_tune_start(tune, &options);
             CHECK(code == bad[i].code && tarnwell_tune_error(tune)[0], "%s: code %d (%s)", bad[i].what, (int)code,
                   tarnwell_tune_error(tune));
@@ -395,8 +398,8 @@ static int16_t* api_render(tarnwell_tune* tune, const size_t* chunks, size_t chu
     return samples;
 }
 
-static tarnwell_play_options play_options(int64_t loops, int64_t frames, double seconds, double fade, double start,
-                                          double gain_db)
+static tarnwell_play_options play_options_muted(int64_t loops, int64_t frames, double seconds, double fade,
+                                                double start, double gain_db, unsigned mute)
 {
     tarnwell_play_options options;
     tarnwell_play_options_init(&options);
@@ -406,7 +409,14 @@ static tarnwell_play_options play_options(int64_t loops, int64_t frames, double 
     options.fade = fade;
     options.start = start;
     options.gain_db = gain_db;
+    options.mute = mute;
     return options;
+}
+
+static tarnwell_play_options play_options(int64_t loops, int64_t frames, double seconds, double fade, double start,
+                                          double gain_db)
+{
+    return play_options_muted(loops, frames, seconds, fade, start, gain_db, 0);
 }
 
 static void test_render(const char* sid_dir)
@@ -425,13 +435,17 @@ static void test_render(const char* sid_dir)
         {"examples/short60.zsid", "--frames 333 --gain -20.5 --start 1:02", play_options(-1, 333, -1, 0, 62, -20.5),
          {0, 0, NULL}},
         {"examples/demo.zsid", "--start 80 --fade 20 --gain 30", play_options(-1, -1, -1, 20, 80, 30), {0, 0, NULL}},
+        /* Voices left out, from a start that is restored from a snapshot. */
+        {"examples/demo.zsid", "--mute 1,4 --start 4 --seconds 6",
+         play_options_muted(-1, -1, 6, 0, 4, 0, TARNWELL_MUTE_VOICE1 | TARNWELL_MUTE_SAMPLES), {0, 0, NULL}},
         /* A .sid: song 2 of 3, recorded for the start and the seconds, as tarnwell-play records it. */
         {songs, "--subtune 2 --start 1 --seconds 2", play_options(-1, -1, 2, 0, 1, 0), {2, 3, NULL}},
     };
     /* Calls of every size: one sample, just under and over a frame, large. */
     const size_t chunks[] = {1, 639, 641, 4096, 3, 100000};
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
-        if (i == 5 && (!sid_dir || !tarnwell_sid_import_available()))
+        const int sid = strstr(cases[i].tune, ".sid") != NULL;
+        if (sid && (!sid_dir || !tarnwell_sid_import_available()))
             continue;
         size_t want_count = 0, got_count = 0;
         int16_t* want = reference_render(cases[i].args, cases[i].tune, &want_count);
@@ -456,7 +470,7 @@ static void test_render(const char* sid_dir)
             ++first;
         CHECK(first == want_count && first == got_count, "%s %s: sample %zu differs from tarnwell-play's",
               cases[i].tune, cases[i].args, first);
-        if (i == 5) {
+        if (sid) {
             tarnwell_info info;
             tarnwell_tune_info(tune, &info);
             CHECK(info.format == TARNWELL_FORMAT_SID && info.song == 2 && info.songs == 3 && info.frames >= 150,

@@ -163,7 +163,8 @@ TARNWELL_API tarnwell_error tarnwell_tune_info(const tarnwell_tune* tune, tarnwe
  * silently, so the state there is the true one); frames and seconds count from
  * there, one pass and loops end where they always end. Then each sample is
  * multiplied by the gain (samples that leave 16 bits are held at the limit) and
- * the play's last fade seconds fall to silence in equal steps. */
+ * the play's last fade seconds fall to silence in equal steps. mute leaves voices
+ * out of the sound. */
 typedef struct tarnwell_play_options {
     int64_t loops;  /* -1: not set; 0 .. 2147483647, or TARNWELL_LOOPS_FOREVER */
     int64_t frames; /* -1: not set; 1 .. 2147483647 */
@@ -171,9 +172,20 @@ typedef struct tarnwell_play_options {
     double fade;    /* 0 or negative: none; at most 1000000; not with TARNWELL_LOOPS_FOREVER */
     double start;   /* 0 .. 1000000 seconds into the tune */
     double gain_db; /* -96 .. 48 decibels; 0 leaves every sample as the engine made it */
+    unsigned mute;  /* voices left out (--mute): TARNWELL_MUTE_VOICE1 .. 3 and
+                       TARNWELL_MUTE_SAMPLES or'ed; 0 none */
 } tarnwell_play_options;
 
-/* One pass, from the start, at 0 dB, no fade: tarnwell-play's defaults. */
+/* A muted voice still runs (it still drives the sync and ring of the next, and the
+ * noise generator they share); only its sound is left out. A muted sample channel
+ * still steps through its sample. */
+#define TARNWELL_MUTE_VOICE1 1u
+#define TARNWELL_MUTE_VOICE2 2u
+#define TARNWELL_MUTE_VOICE3 4u
+#define TARNWELL_MUTE_SAMPLES 8u
+
+/* One pass, from the start, at 0 dB, no fade, nothing muted: tarnwell-play's
+ * defaults. */
 TARNWELL_API void tarnwell_play_options_init(tarnwell_play_options* options);
 
 /* Sets the tune's play to options and puts it at the play's first sample.
