@@ -15,6 +15,7 @@
 #include "app/terminal_tune.h"
 #include "engine/engine.h"
 #include "engine/tables.h"
+#include "platform/version.h"
 #include "tune/tune_text.h"
 #include "tune/zsid.h"
 

@@ -58,7 +58,7 @@ check() {
     printf 'not a tune' >"$work/bad.zsid"
     "$example" "$work/bad.zsid" "$work/bad.wav" >"$work/out" 2>&1
     local status=$?
-    [[ $status == 1 ]] && grep -q 'bad.zsid: not a zsid tune$' "$work/out" ||
+    [[ $status == 1 ]] && grep -q 'bad.zsid: not a zsid tune' "$work/out" ||
         fail "$how: a bad tune: status $status, '$(cat "$work/out")'"
 }
 

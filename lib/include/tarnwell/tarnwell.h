@@ -67,7 +67,8 @@ typedef enum tarnwell_error {
 /* A short sentence for code (any value, also unknown ones): static, never null. */
 TARNWELL_API const char* tarnwell_error_message(tarnwell_error code);
 
-/* The library's version, "0.2" for example: static, never null. */
+/* The library's version, the one every Tarnwell program prints ("0.2b"): static,
+ * never null. */
 TARNWELL_API const char* tarnwell_version(void);
 
 /* 1 when this build opens .sid tunes (PSID and RSID), 0 when it refuses them with
