@@ -218,14 +218,18 @@ tarnwell_error tune_open(const char* path, uint8_t* bytes, size_t size, const ta
             if (options) {
                 request.song = options->song;
                 request.seconds = options->seconds;
-                if (options->songlengths) {
-                    lengths = terminal_sid_lengths_open(options->songlengths, &why);
-                    if (!lengths) {
-                        code = TARNWELL_ERROR_READ;
-                        why = std::string(options->songlengths) + ": " + why;
-                    }
-                }
             }
+            if (options && options->songlengths) {
+                lengths = terminal_sid_lengths_open(options->songlengths, &why);
+                if (!lengths) {
+                    code = TARNWELL_ERROR_READ;
+                    why = std::string(options->songlengths) + ": " + why;
+                }
+            } else if (!bytes) {
+                // A file's database, as tarnwell-play finds it: in DOCUMENTS above the tune.
+                lengths = terminal_sid_lengths_search();
+            }
+            request.lengths = lengths;
             if (code == TARNWELL_OK) {
                 uint8_t* taken = bytes;
                 bytes = nullptr; // the tune's from here, or freed by it

@@ -421,8 +421,10 @@ static tarnwell_play_options play_options(int64_t loops, int64_t frames, double 
 
 static void test_render(const char* sid_dir)
 {
-    char songs[4096];
+    char songs[4096], lengths[4096], lengths_args[4200];
     snprintf(songs, sizeof songs, "%s/songs.sid", sid_dir ? sid_dir : "");
+    snprintf(lengths, sizeof lengths, "%s/lengths.md5", sid_dir ? sid_dir : "");
+    snprintf(lengths_args, sizeof lengths_args, "--subtune 2 --songlengths '%s'", lengths);
     struct render_case {
         const char* tune;
         const char* args;
@@ -440,7 +442,12 @@ static void test_render(const char* sid_dir)
          play_options_muted(-1, -1, 6, 0, 4, 0, TARNWELL_MUTE_VOICE1 | TARNWELL_MUTE_SAMPLES), {0, 0, NULL}},
         /* A .sid: song 2 of 3, recorded for the start and the seconds, as tarnwell-play records it. */
         {songs, "--subtune 2 --start 1 --seconds 2", play_options(-1, -1, 2, 0, 1, 0), {2, 3, NULL}},
+        /* Recorded for the song's Songlengths entry: from the file named (2 s), from
+         * DOCUMENTS/Songlengths.md5 above the tune when none is named (3 s). */
+        {songs, lengths_args, play_options(-1, -1, -1, 0, 0, 0), {2, 0, lengths}},
+        {songs, "--subtune 2", play_options(-1, -1, -1, 0, 0, 0), {2, 0, NULL}},
     };
+    const int32_t want_frames[] = {0, 0, 0, 0, 0, 0, 150, 100, 150}; /* at least, for the .sid cases */
     /* Calls of every size: one sample, just under and over a frame, large. */
     const size_t chunks[] = {1, 639, 641, 4096, 3, 100000};
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
@@ -473,9 +480,11 @@ static void test_render(const char* sid_dir)
         if (sid) {
             tarnwell_info info;
             tarnwell_tune_info(tune, &info);
-            CHECK(info.format == TARNWELL_FORMAT_SID && info.song == 2 && info.songs == 3 && info.frames >= 150,
-                  "the .sid's info: format %d, song %u of %u, %d frames", (int)info.format, info.song, info.songs,
-                  (int)info.frames);
+            /* The import ends a recording at a frame's end, a frame or two past the length. */
+            CHECK(info.format == TARNWELL_FORMAT_SID && info.song == 2 && info.songs == 3 &&
+                      info.frames >= want_frames[i] && info.frames < want_frames[i] + 10,
+                  "%s %s: format %d, song %u of %u, %d frames, want %d", cases[i].tune, cases[i].args,
+                  (int)info.format, info.song, info.songs, (int)info.frames, (int)want_frames[i]);
         }
         free(got);
         free(want);

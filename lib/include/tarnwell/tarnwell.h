@@ -88,7 +88,10 @@ typedef struct tarnwell_open_options {
                                 3600 s); 0: the song's entry in songlengths, else
                                 180 s. tarnwell-play records its --start plus its
                                 --seconds: pass their sum for the same tune. */
-    const char* songlengths; /* path of a Songlengths database (.md5), or NULL */
+    const char* songlengths; /* path of a Songlengths database (.md5), or NULL: for a
+                                file, the DOCUMENTS/Songlengths.md5 in its folder or
+                                one above it, as tarnwell-play finds it; for memory,
+                                none */
 } tarnwell_open_options;
 
 /* Opens a tune from size bytes at data, which the library copies (data may be
