@@ -9,6 +9,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config zlib1g-dev libsdl2-dev libgtk-3-dev
   librsvg2-common libsidplayfp-dev
+  libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
 )
 # The tests, the fuzzers, the benchmarks and the Debian packages.
 test_packages=(
@@ -20,6 +21,8 @@ test_packages=(
   acme sidplayfp
   tmux
   debhelper lintian
+  gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  gstreamer1.0-plugins-base-apps perl
 )
 # The Windows build: MinGW-w64 (posix threads), its static zlib, GoogleTest's
 # sources, Wine to run the programs and tests (64-bit only, so no wine32), zip and
