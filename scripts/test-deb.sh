@@ -2,7 +2,8 @@
 # The Debian packages on this machine: builds them (scripts/package-deb.sh),
 # removes any earlier install, installs them with dpkg, checks the installed
 # programs against the normal build's, builds the library's C example against the
-# installed libtarnwell-dev, and removes them again, also on failure.
+# installed libtarnwell-dev, plays a tune through the installed GStreamer plugin,
+# and removes them again, also on failure.
 # Needs root (or sudo).
 #   scripts/test-deb.sh [BUILD_DIR]   (default: build; its tarnwell-play is the reference)
 set -euo pipefail
@@ -10,7 +11,7 @@ cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build}")
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
-packages=(tarnwell libtarnwell0 libtarnwell-dev)
+packages=(tarnwell libtarnwell0 libtarnwell-dev gstreamer1.0-tarnwell)
 remove() { $sudo dpkg --purge "${packages[@]}" >/dev/null 2>&1 || true; }
 
 bash scripts/package-deb.sh
@@ -21,6 +22,7 @@ failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
 $sudo dpkg -i build/deb/tarnwell_*.deb build/deb/libtarnwell0_*.deb build/deb/libtarnwell-dev_*.deb \
+    build/deb/gstreamer1.0-tarnwell_*.deb \
     >"$work/dpkg.log" 2>&1 || {
     cat "$work/dpkg.log" >&2
     exit 1
@@ -56,6 +58,23 @@ if flags=$(pkg-config --cflags --libs tarnwell 2>"$work/pc.err"); then
         fail "the example does not load the installed libtarnwell.so.0: '$loaded'"
 else
     fail "pkg-config does not find the installed tarnwell.pc: $(cat "$work/pc.err")"
+fi
+
+# The installed plugin, found where GStreamer looks by itself (no GST_PLUGIN_PATH,
+# a registry of this run's own): decodebin picks it, and its samples are the
+# build's render.
+wav_samples() {
+    local at
+    at=$(grep -obUa -m1 data "$1" | head -1 | cut -d: -f1)
+    tail -c +$((at + 9)) "$1" | head -c "$(od -An -tu4 --endian=little -j $((at + 4)) -N4 "$1" | tr -d ' ')"
+}
+if env -u GST_PLUGIN_PATH GST_REGISTRY="$work/registry.bin" timeout 120 gst-launch-1.0 -q \
+    filesrc location=examples/demo.zsid ! decodebin ! audioconvert ! wavenc ! filesink location="$work/gst.wav" \
+    >"$work/gst.out" 2>&1; then
+    cmp -s <(wav_samples "$work/gst.wav") <(wav_samples "$work/built.wav") ||
+        fail "the installed GStreamer plugin's samples differ from the build's render"
+else
+    fail "the pipeline through the installed GStreamer plugin failed: $(head -c 400 "$work/gst.out")"
 fi
 
 remove
