@@ -2,6 +2,7 @@
 
 #include "app/terminal_tune.h"
 #include "engine/engine.h"
+#include "platform/text_output.h"
 #include "tune/info_text.h"
 #include "tune/tune_text.h"
 
@@ -18,10 +19,10 @@ int terminal_info_main(const PlayOptions& options)
         std::string why;
         const bool opened = terminal_tune_open_song(&tune, path.c_str(), play_options_sid_request(options, song), &why);
         if (!tune.lengths_warning.empty())
-            std::fprintf(stderr, "tarnwell-play: warning: %s\n", tune_text_to_terminal(tune.lengths_warning).c_str());
+            text_print(stderr, "tarnwell-play: warning: %s\n", tune_text_to_terminal(tune.lengths_warning).c_str());
         if (!opened) {
-            std::fprintf(stderr, "tarnwell-play: %s: %s\n", tune_text_to_terminal(path).c_str(),
-                         tune_text_to_terminal(why).c_str());
+            text_print(stderr, "tarnwell-play: %s: %s\n", tune_text_to_terminal(path).c_str(),
+                       tune_text_to_terminal(why).c_str());
             status = 1;
             // Under --all-subtunes a refused song is passed over for the next one.
             if (options.all_subtunes && song < tune.songs) {
@@ -38,29 +39,29 @@ int terminal_info_main(const PlayOptions& options)
         const int32_t loop_start = timeline.loop_frame < n ? timeline.loop_frame : 0;
         const int64_t samples_per_frame = timeline.samples_per_frame;
         if (!first)
-            std::printf("\n");
+            text_print(stdout, "\n");
         first = false;
-        std::printf("File:       %s\n", tune_text_to_terminal(path).c_str());
+        text_print(stdout, "File:       %s\n", tune_text_to_terminal(path).c_str());
         if (tune.song)
-            std::printf("Song:       %u of %u\n", tune.song, tune.songs);
+            text_print(stdout, "Song:       %u of %u\n", tune.song, tune.songs);
         if (tune.song)
-            std::printf("Lengths:    %s\n", tune_text_to_terminal(tune.length_source).c_str());
+            text_print(stdout, "Lengths:    %s\n", tune_text_to_terminal(tune.length_source).c_str());
         if (!tune.lost.empty())
-            std::printf("Not kept:   %s\n", tune.lost.c_str());
-        std::printf("Title:      %s\n"
-                    "Composer:   %s\n"
-                    "Copyright:  %s\n"
-                    "Frames:     %d\n"
-                    "Loop frame: %d%s\n"
-                    "Frame rate: %s\n"
-                    "Length:     %s a pass, the looped part %s\n"
-                    "Samples:    %s\n",
-                    tune_text_to_terminal(info->title).c_str(), tune_text_to_terminal(info->composer).c_str(),
-                    tune_text_to_terminal(info->copyright).c_str(), int(n), int(timeline.loop_frame),
-                    timeline.loop_frame < n ? "" : " (past the end: loops to frame 0)",
-                    info_rate_text(tune.engine).c_str(), info_length_text(n * samples_per_frame).c_str(),
-                    info_length_text((n - loop_start) * samples_per_frame).c_str(),
-                    tune.engine->has_samples ? "yes, a sample channel" : "no sample channel");
+            text_print(stdout, "Not kept:   %s\n", tune.lost.c_str());
+        text_print(stdout, "Title:      %s\n"
+                   "Composer:   %s\n"
+                   "Copyright:  %s\n"
+                   "Frames:     %d\n"
+                   "Loop frame: %d%s\n"
+                   "Frame rate: %s\n"
+                   "Length:     %s a pass, the looped part %s\n"
+                   "Samples:    %s\n",
+                   tune_text_to_terminal(info->title).c_str(), tune_text_to_terminal(info->composer).c_str(),
+                   tune_text_to_terminal(info->copyright).c_str(), int(n), int(timeline.loop_frame),
+                   timeline.loop_frame < n ? "" : " (past the end: loops to frame 0)",
+                   info_rate_text(tune.engine).c_str(), info_length_text(n * samples_per_frame).c_str(),
+                   info_length_text((n - loop_start) * samples_per_frame).c_str(),
+                   tune.engine->has_samples ? "yes, a sample channel" : "no sample channel");
         const bool more_songs = options.all_subtunes && tune.song < tune.songs;
         song = more_songs ? tune.song + 1 : play_options_first_song(options);
         i += more_songs ? 0 : 1;

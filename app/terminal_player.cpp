@@ -36,6 +36,7 @@
 #include "engine/tables.h"
 #include "platform/file_read.h"
 #include "platform/files.h"
+#include "platform/text_output.h"
 #include "tune/tune_text.h"
 
 #include <cerrno>
@@ -116,9 +117,9 @@ std::string status_text(const Session* session, bool at_end = false)
 void no_sound_report()
 {
     const char* why = sound_api_error_text();
-    std::fprintf(stderr, "%s: no usable sound device%s%s; tarnwell-play --render OUT.wav FILE "
-                         "writes the tune to a file instead\n",
-                 PROGRAM, *why ? ": " : "", why);
+    text_print(stderr, "%s: no usable sound device%s%s; tarnwell-play --render OUT.wav FILE "
+               "writes the tune to a file instead\n",
+               PROGRAM, *why ? ": " : "", why);
 }
 
 // Ctrl+Z: pause, hand the terminal back in its own settings, stop. Once continued,
@@ -168,8 +169,8 @@ int seek_apply(Session* session, int64_t delta_ms)
         if (terminal_playback_mix_set(&session->playback, session->extras.gain_db, session->extras.mute) !=
             TERMINAL_PLAYBACK_OK) {
             terminal_status_break(&session->status);
-            std::fprintf(stderr, "%s: cannot go on playing after the change of the gain or the voices\n",
-                         PROGRAM);
+            text_print(stderr, "%s: cannot go on playing after the change of the gain or the voices\n",
+                       PROGRAM);
             return TUNE_FAILED;
         }
         if (delta_ms == 0)
@@ -179,7 +180,7 @@ int seek_apply(Session* session, int64_t delta_ms)
         return -1;
     if (terminal_playback_seek_by(&session->playback, delta_ms) != TERMINAL_PLAYBACK_OK) {
         terminal_status_break(&session->status);
-        std::fprintf(stderr, "%s: cannot go on playing after the seek\n", PROGRAM);
+        text_print(stderr, "%s: cannot go on playing after the seek\n", PROGRAM);
         return TUNE_FAILED;
     }
     terminal_status_event(&session->status, status_text(session));
@@ -249,7 +250,7 @@ int key_bytes_act(Session* session, const uint8_t* bytes, int count, int64_t* se
         case TERMINAL_KEY_HELP:
             if (!session->options->quiet) {
                 terminal_status_break(&session->status);
-                std::fputs(PLAY_KEYS, stdout);
+                text_put(stdout, PLAY_KEYS);
                 std::fflush(stdout);
             }
             break;
@@ -311,14 +312,14 @@ int keys_take(Session* session)
 TuneEnd device_regain(Session* session)
 {
     terminal_status_break(&session->status);
-    std::fprintf(stderr, "%s: the sound device has gone\n", PROGRAM);
+    text_print(stderr, "%s: the sound device has gone\n", PROGRAM);
     for (int waited = 0; waited < REOPEN_FOR_MS; waited += REOPEN_STEP_MS) {
         const int ready = terminal_wait(-1, REOPEN_STEP_MS);
         if (ready != TERMINAL_WAIT_ERROR && (ready & TERMINAL_WAIT_SIGNAL) && signals_take(session))
             return TUNE_QUIT;
         const TerminalPlaybackResult result = terminal_playback_reopen(&session->playback);
         if (result == TERMINAL_PLAYBACK_OK) {
-            std::fprintf(stderr, "%s: the sound device is back\n", PROGRAM);
+            text_print(stderr, "%s: the sound device is back\n", PROGRAM);
             return TUNE_NEXT;
         }
         if (result != TERMINAL_PLAYBACK_NO_DEVICE)
@@ -380,8 +381,8 @@ TuneEnd tune_run(Session* session)
         const int ready = terminal_wait(session->keys_on ? STDIN_FILENO : -1, timeout);
         if (ready == TERMINAL_WAIT_ERROR) {
             terminal_status_break(&session->status);
-            std::fprintf(stderr, "%s: cannot wait for keys and signals: %s\n", PROGRAM,
-                         std::strerror(errno));
+            text_print(stderr, "%s: cannot wait for keys and signals: %s\n", PROGRAM,
+                       std::strerror(errno));
             return TUNE_BROKEN;
         }
         if ((ready & TERMINAL_WAIT_SIGNAL) && signals_take(session))
@@ -403,8 +404,8 @@ TuneEnd tune_run(Session* session)
 void strings_print(const SidEngine* engine)
 {
     const TuneInfo* info = engine_tune_info(engine);
-    std::printf("Title:     %s\nComposer:  %s\nCopyright: %s\n", tune_text_to_terminal(info->title).c_str(),
-                tune_text_to_terminal(info->composer).c_str(), tune_text_to_terminal(info->copyright).c_str());
+    text_print(stdout, "Title:     %s\nComposer:  %s\nCopyright: %s\n", tune_text_to_terminal(info->title).c_str(),
+               tune_text_to_terminal(info->composer).c_str(), tune_text_to_terminal(info->copyright).c_str());
 }
 
 // Plays song (0: the tune's own choice; or its last) of path; *played gets the song
@@ -423,7 +424,7 @@ TuneEnd tune_play(Session* session, const char* path, unsigned song, unsigned* p
         request.importing = [&name](unsigned number, double seconds) {
             char length[32];
             play_time_format(int64_t(seconds * 1000), length, sizeof length);
-            std::printf("Importing %s: song %u, %s\n", name.c_str(), number, length);
+            text_print(stdout, "Importing %s: song %u, %s\n", name.c_str(), number, length);
             std::fflush(stdout);
         };
     // While the file is read (a FIFO waits for its writer, a pipe for its bytes) the
@@ -438,19 +439,19 @@ TuneEnd tune_play(Session* session, const char* path, unsigned song, unsigned* p
     request.stop = [session] { return terminal_wait(-1, 0) > 0 && signals_take(session); };
     const bool opened = terminal_tune_open_song(&tune, path, request, &why, &stops);
     if (!tune.lengths_warning.empty())
-        std::fprintf(stderr, "%s: warning: %s\n", PROGRAM, tune_text_to_terminal(tune.lengths_warning).c_str());
+        text_print(stderr, "%s: warning: %s\n", PROGRAM, tune_text_to_terminal(tune.lengths_warning).c_str());
     *songs = tune.songs;
     *played = opened ? tune.song : song == TERMINAL_SID_LAST_SONG ? tune.songs : song;
     if (!opened && session->quit_signal)
         return TUNE_QUIT;
     if (!opened) {
-        std::fprintf(stderr, "%s: %s: %s\n", PROGRAM, name.c_str(), tune_text_to_terminal(why).c_str());
+        text_print(stderr, "%s: %s: %s\n", PROGRAM, name.c_str(), tune_text_to_terminal(why).c_str());
         return TUNE_FAILED;
     }
     const TuneTimeline& timeline = tune.timeline;
     if (!play_length_start_fits(options.length, timeline.frame_count, timeline.loop_frame,
                                 timeline.samples_per_frame, &why)) {
-        std::fprintf(stderr, "%s: %s: %s\n", PROGRAM, name.c_str(), why.c_str());
+        text_print(stderr, "%s: %s: %s\n", PROGRAM, name.c_str(), why.c_str());
         terminal_tune_close(&tune);
         return TUNE_FAILED;
     }
@@ -470,13 +471,13 @@ TuneEnd tune_play(Session* session, const char* path, unsigned song, unsigned* p
     if (options.verbose && !session->driver_shown && result == TERMINAL_PLAYBACK_OK) {
         // Known only once a device is open: the first tune's.
         const char* driver = sound_api_driver_text();
-        std::printf("Sound driver: %s\n", *driver ? driver : sound_api_library_text());
+        text_print(stdout, "Sound driver: %s\n", *driver ? driver : sound_api_library_text());
         session->driver_shown = true;
     }
     if (result != TERMINAL_PLAYBACK_OK) {
-        std::fprintf(stderr, "%s: %s: %s\n", PROGRAM, name.c_str(),
-                     result == TERMINAL_PLAYBACK_NO_THREAD ? "cannot start the streaming thread"
-                                                           : "out of memory");
+        text_print(stderr, "%s: %s: %s\n", PROGRAM, name.c_str(),
+                   result == TERMINAL_PLAYBACK_NO_THREAD ? "cannot start the streaming thread"
+                                                         : "out of memory");
         return TUNE_FAILED;
     }
     // After a tune that played to its end: shown once it is heard.
@@ -484,12 +485,12 @@ TuneEnd tune_play(Session* session, const char* path, unsigned song, unsigned* p
     if (!options.quiet) {
         strings_print(playback.tune.engine);
         if (*played)
-            std::printf("Song:      %u of %u\n", *played, *songs);
+            text_print(stdout, "Song:      %u of %u\n", *played, *songs);
         if (*played && options.verbose)
-            std::printf("Lengths:   %s\n", tune_text_to_terminal(length_source).c_str());
+            text_print(stdout, "Lengths:   %s\n", tune_text_to_terminal(length_source).c_str());
         if (!lost.empty())
-            std::fprintf(stderr, "%s: warning: %s: zsid cannot carry %s\n", PROGRAM, name.c_str(), lost.c_str());
-        std::printf("Playing %s (%s)\n", name.c_str(), session->keys_on ? "h lists the keys" : "Ctrl+C stops");
+            text_print(stderr, "%s: warning: %s: zsid cannot carry %s\n", PROGRAM, name.c_str(), lost.c_str());
+        text_print(stdout, "Playing %s (%s)\n", name.c_str(), session->keys_on ? "h lists the keys" : "Ctrl+C stops");
         std::fflush(stdout);
     }
     terminal_status_begin(&session->status, stdout, file_is_terminal(stdout), options.quiet);
@@ -503,7 +504,8 @@ TuneEnd tune_play(Session* session, const char* path, unsigned song, unsigned* p
         terminal_playback_stop(&playback);
     const uint64_t clipped = terminal_playback_clipped(&playback);
     if (clipped && !options.quiet)
-        std::printf("%s: %llu samples clipped by --gain\n", name.c_str(), static_cast<unsigned long long>(clipped));
+        text_print(stdout, "%s: %llu samples clipped by --gain\n", name.c_str(),
+                   static_cast<unsigned long long>(clipped));
     return end;
 }
 
@@ -514,7 +516,7 @@ int terminal_player_main(const PlayOptions& options)
     Session session;
     session.options = &options;
     if (!terminal_signals_begin()) {
-        std::fprintf(stderr, "%s: cannot receive signals: %s\n", PROGRAM, std::strerror(errno));
+        text_print(stderr, "%s: cannot receive signals: %s\n", PROGRAM, std::strerror(errno));
         return TERMINAL_PLAYER_FAILED;
     }
     // A FILE of - is read from standard input, which then brings no keys.
@@ -572,7 +574,7 @@ int terminal_player_main(const PlayOptions& options)
     terminal_signals_end();
     if (session.quit_signal) {
         if (!options.quiet)
-            std::printf("Stopped (%s)\n", terminal_signal_name(session.quit_signal));
+            text_print(stdout, "Stopped (%s)\n", terminal_signal_name(session.quit_signal));
         terminal_signals_exit(session.quit_signal);
         return 128 + session.quit_signal;
     }

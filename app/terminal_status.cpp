@@ -1,6 +1,7 @@
 #include "app/terminal_status.h"
 
 #include "platform/console.h"
+#include "platform/text_output.h"
 
 void terminal_status_begin(TerminalStatus* status, FILE* out, bool rewrite, bool quiet)
 {
@@ -25,7 +26,7 @@ void terminal_status_show(TerminalStatus* status, const std::string& text)
         return;
     // Within the last column but one, so that the line never wraps.
     const size_t room = status->columns > 1 ? size_t(status->columns - 1) : text.size();
-    std::fprintf(status->out, "\r%.*s\033[K", int(text.size() < room ? text.size() : room), text.c_str());
+    text_print(status->out, "\r%.*s\033[K", int(text.size() < room ? text.size() : room), text.c_str());
     std::fflush(status->out);
     status->line_shown = true;
     status->shown = text;
@@ -39,14 +40,14 @@ void terminal_status_event(TerminalStatus* status, const std::string& text)
         terminal_status_show(status, text);
         return;
     }
-    std::fprintf(status->out, "%s\n", text.c_str());
+    text_print(status->out, "%s\n", text.c_str());
     std::fflush(status->out);
 }
 
 void terminal_status_break(TerminalStatus* status)
 {
     if (status->rewrite && status->line_shown) {
-        std::fputs("\n", status->out);
+        text_put(status->out, "\n");
         std::fflush(status->out);
     }
     status->line_shown = false;
@@ -59,7 +60,7 @@ void terminal_status_end(TerminalStatus* status, const std::string& text)
     if (status->rewrite)
         terminal_status_show(status, text);
     else
-        std::fprintf(status->out, "%s\n", text.c_str());
+        text_print(status->out, "%s\n", text.c_str());
     std::fflush(status->out);
     terminal_status_break(status);
 }

@@ -9,6 +9,7 @@
 #include "platform/file_target.h"
 #include "platform/files.h"
 #include "platform/standard_output.h"
+#include "platform/text_output.h"
 #include "tune/tune_text.h"
 #include "tune/zsid.h"
 
@@ -62,14 +63,14 @@ struct Progress {
         if (now < next)
             return;
         next = now + std::chrono::milliseconds(200);
-        std::fprintf(stderr, "\r%s: rendering %s: %3d%% (%lld of %lld frames)", PROGRAM, out,
-                     int(done * 100 / total), static_cast<long long>(done), static_cast<long long>(total));
+        text_print(stderr, "\r%s: rendering %s: %3d%% (%lld of %lld frames)", PROGRAM, out,
+                   int(done * 100 / total), static_cast<long long>(done), static_cast<long long>(total));
         shown = true;
     }
     void finish()
     {
         if (shown)
-            std::fputs("\r\033[K", stderr);
+            text_put(stderr, "\r\033[K");
         shown = false;
     }
 };
@@ -133,23 +134,23 @@ bool render_to_file(const PlayOptions& options, SidEngine* engine, const PlaySpa
     FileOutput output;
     if (!file_output_begin(&output, out_path, options.force)) {
         if (errno == EEXIST)
-            std::fprintf(stderr, "%s: %s already exists; use --force to replace it\n", PROGRAM, out);
+            text_print(stderr, "%s: %s already exists; use --force to replace it\n", PROGRAM, out);
         else if (output.in_place)
-            std::fprintf(stderr, "%s: cannot write %s: %s\n", PROGRAM, out, std::strerror(errno));
+            text_print(stderr, "%s: cannot write %s: %s\n", PROGRAM, out, std::strerror(errno));
         else
-            std::fprintf(stderr, "%s: cannot create a file next to %s: %s\n", PROGRAM, out, std::strerror(errno));
+            text_print(stderr, "%s: cannot create a file next to %s: %s\n", PROGRAM, out, std::strerror(errno));
         return false;
     }
     if (!render_frames(engine, output.file, span, options.length, options.mute, out, result)) {
-        std::fprintf(stderr, "%s: cannot write %s: %s\n", PROGRAM, out, std::strerror(errno));
+        text_print(stderr, "%s: cannot write %s: %s\n", PROGRAM, out, std::strerror(errno));
         file_output_abandon(&output);
         return false;
     }
     if (!file_output_commit(&output)) {
         if (errno == EEXIST)
-            std::fprintf(stderr, "%s: %s already exists; use --force to replace it\n", PROGRAM, out);
+            text_print(stderr, "%s: %s already exists; use --force to replace it\n", PROGRAM, out);
         else
-            std::fprintf(stderr, "%s: cannot write %s: %s\n", PROGRAM, out, std::strerror(errno));
+            text_print(stderr, "%s: cannot write %s: %s\n", PROGRAM, out, std::strerror(errno));
         return false;
     }
     return true;
@@ -173,8 +174,8 @@ bool render_one(const PlayOptions& options, const std::string& tune_path, unsign
     *tune_songs = 0;
     const std::string name = tune_text_to_terminal(tune_path); // as printed
     if (options.render_out == "-" && file_is_terminal(stdout)) {
-        std::fprintf(stderr, "%s: --render - writes a WAV to standard output, which is a terminal here\n",
-                     PROGRAM);
+        text_print(stderr, "%s: --render - writes a WAV to standard output, which is a terminal here\n",
+                   PROGRAM);
         return false;
     }
     // The name of a song's WAV needs the tune's songs, so a .sid is imported before
@@ -182,8 +183,8 @@ bool render_one(const PlayOptions& options, const std::string& tune_path, unsign
     const bool named_by_song = !options.out_dir.empty() && (options.all_subtunes || options.subtune);
     if (!named_by_song && options.render_out != "-" && !options.force &&
         file_output_taken(wav_render_out_path(options, tune_path))) {
-        std::fprintf(stderr, "%s: %s already exists; use --force to replace it\n", PROGRAM,
-                     tune_text_to_terminal(wav_render_out_path(options, tune_path)).c_str());
+        text_print(stderr, "%s: %s already exists; use --force to replace it\n", PROGRAM,
+                   tune_text_to_terminal(wav_render_out_path(options, tune_path)).c_str());
         return false;
     }
     TerminalTune tune;
@@ -191,13 +192,13 @@ bool render_one(const PlayOptions& options, const std::string& tune_path, unsign
     const bool to_stdout_wav = options.render_out == "-";
     const bool opened = terminal_tune_open_song(&tune, tune_path.c_str(), play_options_sid_request(options, song), &why);
     if (!tune.lengths_warning.empty())
-        std::fprintf(stderr, "%s: warning: %s\n", PROGRAM, tune_text_to_terminal(tune.lengths_warning).c_str());
+        text_print(stderr, "%s: warning: %s\n", PROGRAM, tune_text_to_terminal(tune.lengths_warning).c_str());
     if (opened && tune.song && options.verbose)
         std::fprintf(to_stdout_wav ? stderr : stdout, "%s: lengths: %s\n", name.c_str(),
                      tune_text_to_terminal(tune.length_source).c_str());
     if (!opened) {
         *tune_songs = tune.songs;
-        std::fprintf(stderr, "%s: %s: %s\n", PROGRAM, name.c_str(), tune_text_to_terminal(why).c_str());
+        text_print(stderr, "%s: %s: %s\n", PROGRAM, name.c_str(), tune_text_to_terminal(why).c_str());
         return false;
     }
     *tune_songs = tune.songs;
@@ -206,19 +207,19 @@ bool render_one(const PlayOptions& options, const std::string& tune_path, unsign
     const std::string shown_out = tune_text_to_terminal(out_path);
     const char* out = shown_out.c_str();
     if (named_by_song && !options.force && file_output_taken(out_path)) {
-        std::fprintf(stderr, "%s: %s already exists; use --force to replace it\n", PROGRAM, out);
+        text_print(stderr, "%s: %s already exists; use --force to replace it\n", PROGRAM, out);
         terminal_tune_close(&tune);
         return false;
     }
     if (!play_length_start_fits(options.length, tune.timeline.frame_count, tune.timeline.loop_frame,
                                 tune.timeline.samples_per_frame, &why)) {
-        std::fprintf(stderr, "%s: %s: %s\n", PROGRAM, name.c_str(), why.c_str());
+        text_print(stderr, "%s: %s: %s\n", PROGRAM, name.c_str(), why.c_str());
         terminal_tune_close(&tune);
         return false;
     }
     if (!tune.lost.empty() && !options.quiet)
-        std::fprintf(stderr, "%s: warning: %s: zsid cannot carry %s\n", PROGRAM, name.c_str(),
-                     tune.lost.c_str());
+        text_print(stderr, "%s: warning: %s: zsid cannot carry %s\n", PROGRAM, name.c_str(),
+                   tune.lost.c_str());
     const TuneTimeline timeline = tune.timeline; // a copy: the tune is closed before the closing line
     const PlaySpan span = play_length_span(options.length, timeline.frame_count, timeline.loop_frame,
                                            timeline.samples_per_frame);
@@ -226,14 +227,14 @@ bool render_one(const PlayOptions& options, const std::string& tune_path, unsign
     bool ok = false;
     RenderResult result;
     if (uint64_t(total) * uint64_t(timeline.samples_per_frame) * 2 > WAV_MAX_DATA_BYTES) {
-        std::fprintf(stderr, "%s: %lld frames of %d samples are more than a WAV file can hold (4 GiB)\n",
-                     PROGRAM, static_cast<long long>(total), int(timeline.samples_per_frame));
+        text_print(stderr, "%s: %lld frames of %d samples are more than a WAV file can hold (4 GiB)\n",
+                   PROGRAM, static_cast<long long>(total), int(timeline.samples_per_frame));
     } else if (to_stdout) {
         file_binary_mode(stdout);
         ok = render_frames(tune.engine, stdout, span, options.length, options.mute, "standard output",
                            &result);
         if (!ok) {
-            std::fprintf(stderr, "%s: cannot write to standard output: %s\n", PROGRAM, std::strerror(errno));
+            text_print(stderr, "%s: cannot write to standard output: %s\n", PROGRAM, std::strerror(errno));
             standard_output_failure_reported();
         }
     } else {
@@ -247,10 +248,10 @@ bool render_one(const PlayOptions& options, const std::string& tune_path, unsign
         if (result.clipped) {
             clipped = ", " + std::to_string(result.clipped) + " samples clipped";
         }
-        std::fprintf(to_stdout ? stderr : stdout, "%s: %s (%lld frame%s) to %s, peak %s%s\n", name.c_str(),
-                     length, static_cast<long long>(result.frames), result.frames == 1 ? "" : "s",
-                     to_stdout ? "standard output" : out,
-                     peak_text(result.peak).c_str(), clipped.c_str());
+        text_print(to_stdout ? stderr : stdout, "%s: %s (%lld frame%s) to %s, peak %s%s\n", name.c_str(),
+                   length, static_cast<long long>(result.frames), result.frames == 1 ? "" : "s",
+                   to_stdout ? "standard output" : out,
+                   peak_text(result.peak).c_str(), clipped.c_str());
     }
     return ok;
 }
@@ -262,7 +263,7 @@ bool render_one(const PlayOptions& options, const std::string& tune_path, unsign
 // is larger; the import refuses one that is).
 unsigned planned_songs(const std::string& tune_path)
 {
-    FILE* file = std::fopen(tune_path.c_str(), "rb");
+    FILE* file = file_open(tune_path.c_str(), "rb");
     if (!file)
         return 0;
     std::vector<uint8_t> bytes(4);
@@ -318,16 +319,16 @@ bool outputs_check(const PlayOptions& options)
                 continue; // the render says why it cannot write there
             for (size_t j = 0; j < inputs.size(); ++j)
                 if (file_identity_same(target.identity, inputs[j])) {
-                    std::fprintf(stderr, "%s: writing %s would replace the input %s\n", PROGRAM,
-                                 tune_text_to_terminal(path).c_str(), tune_text_to_terminal(options.files[j]).c_str());
+                    text_print(stderr, "%s: writing %s would replace the input %s\n", PROGRAM,
+                               tune_text_to_terminal(path).c_str(), tune_text_to_terminal(options.files[j]).c_str());
                     return false;
                 }
             const std::string key = file_target_key(target);
             for (const Planned& other : planned)
                 if (other.key == key) {
-                    std::fprintf(stderr, "%s: %s and %s would both be written to %s\n", PROGRAM,
-                                 tune_text_to_terminal(options.files[other.input]).c_str(),
-                                 tune_text_to_terminal(options.files[i]).c_str(), tune_text_to_terminal(path).c_str());
+                    text_print(stderr, "%s: %s and %s would both be written to %s\n", PROGRAM,
+                               tune_text_to_terminal(options.files[other.input]).c_str(),
+                               tune_text_to_terminal(options.files[i]).c_str(), tune_text_to_terminal(path).c_str());
                     return false;
                 }
             planned.push_back(Planned{i, key});

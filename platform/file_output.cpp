@@ -22,9 +22,17 @@ namespace {
 constexpr int SLOT_COUNT = 260; // zsid import's 256 workers, and room to spare
 enum SlotState : int { SLOT_FREE = 0, SLOT_CLAIMED = 1, SLOT_LIVE = 2 };
 
+// A temporary file's UTF-8 name. Windows' PATH_MAX counts UTF-16 units, which take
+// up to 3 bytes each in UTF-8.
+#ifdef _WIN32
+constexpr int SLOT_PATH_BYTES = 3 * PATH_MAX;
+#else
+constexpr int SLOT_PATH_BYTES = PATH_MAX;
+#endif
+
 struct Slot {
     std::atomic<int> state{SLOT_FREE};
-    char path[PATH_MAX];
+    char path[SLOT_PATH_BYTES];
 };
 static_assert(std::atomic<int>::is_always_lock_free, "the stop handler reads the slots' states");
 
@@ -107,9 +115,9 @@ FILE* slot_create(int slot, const std::string& target)
     target_split(target, &folder, &name);
     char* path = slots[slot].path;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const int n = std::snprintf(path, PATH_MAX, "%s.%s.%ld-%d.part", folder.c_str(), name.c_str(),
+        const int n = std::snprintf(path, SLOT_PATH_BYTES, "%s.%s.%ld-%d.part", folder.c_str(), name.c_str(),
                                     process_id(), attempt);
-        if (n < 0 || n >= PATH_MAX) {
+        if (n < 0 || n >= SLOT_PATH_BYTES) {
             errno = ENAMETOOLONG;
             return nullptr;
         }
@@ -144,7 +152,7 @@ bool file_output_begin(FileOutput* output, const std::string& path, bool force)
     output->target = target.path;
     if (target.kind == FILE_KIND_SPECIAL) {
         output->in_place = true;
-        output->file = std::fopen(target.path.c_str(), "wb");
+        output->file = file_open(target.path.c_str(), "wb");
         return output->file != nullptr;
     }
     if (target.kind != FILE_KIND_NONE && !force) {

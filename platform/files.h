@@ -1,5 +1,5 @@
-// The file operations whose calls differ between the operating systems: creating a
-// file that must not exist yet, flushing it to the disk, the atomic renames that
+// The file operations whose calls differ between the operating systems: opening a
+// file by its UTF-8 name, creating a file that must not exist yet, flushing it to the disk, the atomic renames that
 // publish a finished file (platform/file_output.h), and removing a file from a stop
 // handler.
 //
@@ -8,6 +8,9 @@
 #pragma once
 
 #include <cstdio>
+
+// fopen for a UTF-8 name (on Windows through the wide call, so any name opens).
+FILE* file_open(const char* path, const char* mode);
 
 // Creates path for writing, failing with EEXIST when it exists, with the
 // permissions a plain fopen would give it. Null on failure. The file can be

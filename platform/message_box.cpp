@@ -1,4 +1,5 @@
 #include "platform/message_box.h"
+#include "platform/text_output.h"
 
 #include <cstdio>
 
@@ -6,7 +7,7 @@ namespace {
 
 void message_box_print(const char* text, const char* caption)
 {
-    std::fprintf(stderr, "%s: %s\n", caption, text);
+    text_print(stderr, "%s: %s\n", caption, text);
 }
 
 MessageBoxHook message_box_hook = message_box_print;

@@ -1,5 +1,6 @@
 // The end of standard output (standard_output.h): what stdio knows of it.
 #include "platform/standard_output.h"
+#include "platform/text_output.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -35,7 +36,7 @@ int standard_output_end(const char* program, int status)
     if (!error && close_failed)
         error = errno;
     if (!failure_reported)
-        std::fprintf(stderr, "%s: cannot write standard output: %s\n", program,
-                     std::strerror(error ? error : EIO));
+        text_print(stderr, "%s: cannot write standard output: %s\n", program,
+                   std::strerror(error ? error : EIO));
     return status == 0 ? 1 : status;
 }

@@ -12,8 +12,10 @@
 #include "app/terminal_sid.h"
 #include "app/wav_render.h"
 #include "audio/sound_api.h"
+#include "platform/command_line.h"
 #include "platform/console_start.h"
 #include "platform/standard_output.h"
+#include "platform/text_output.h"
 #include "platform/version.h"
 #include "tune/tune_text.h"
 
@@ -55,18 +57,18 @@ int play_main(int argc, char** argv)
     std::string error;
     if (!play_options_parse(argc, argv, &options, &error)) {
         // The error quotes the command line, file names and all.
-        std::fprintf(stderr, "tarnwell-play: %s\nTry 'tarnwell-play --help'.\n", tune_text_to_terminal(error).c_str());
+        text_print(stderr, "tarnwell-play: %s\nTry 'tarnwell-play --help'.\n", tune_text_to_terminal(error).c_str());
         return TERMINAL_PLAYER_BAD_USAGE;
     }
     switch (options.mode) {
     case PLAY_MODE_HELP:
-        std::fputs(PLAY_USAGE, stdout);
-        std::fputs(PLAY_HELP, stdout);
-        std::fputs("\n", stdout);
-        std::fputs(PLAY_KEYS, stdout);
+        text_put(stdout, PLAY_USAGE);
+        text_put(stdout, PLAY_HELP);
+        text_put(stdout, "\n");
+        text_put(stdout, PLAY_KEYS);
         return 0;
     case PLAY_MODE_VERSION:
-        std::printf("tarnwell-play %s\n", TARNWELL_VERSION);
+        text_print(stdout, "tarnwell-play %s\n", TARNWELL_VERSION);
         return 0;
     default:
         break;
@@ -76,14 +78,13 @@ int play_main(int argc, char** argv)
     std::vector<std::string> files;
     const bool lists_read = play_list_expand(options.files, &files, &problems);
     for (const std::string& problem : problems)
-        std::fprintf(stderr, "tarnwell-play: %s\n", tune_text_to_terminal(problem).c_str());
+        text_print(stderr, "tarnwell-play: %s\n", tune_text_to_terminal(problem).c_str());
     if (files.empty())
         return TERMINAL_PLAYER_FAILED;
     options.files = files;
     if (options.mode == PLAY_MODE_RENDER && options.out_dir.empty() && options.files.size() > 1) {
-        std::fputs("tarnwell-play: --render OUT.wav takes one FILE, and the playlist names several; use -o DIR\n"
-                   "Try 'tarnwell-play --help'.\n",
-                   stderr);
+        text_put(stderr, "tarnwell-play: --render OUT.wav takes one FILE, and the playlist names several; use -o DIR\n"
+                         "Try 'tarnwell-play --help'.\n");
         return TERMINAL_PLAYER_BAD_USAGE;
     }
     if (options.shuffle) {
@@ -106,8 +107,8 @@ int play_main(int argc, char** argv)
     if (!options.songlengths.empty()) {
         options.sid_lengths = terminal_sid_lengths_open(options.songlengths.c_str(), &error);
         if (!options.sid_lengths) {
-            std::fprintf(stderr, "tarnwell-play: %s: %s\n", tune_text_to_terminal(options.songlengths).c_str(),
-                         tune_text_to_terminal(error).c_str());
+            text_print(stderr, "tarnwell-play: %s: %s\n", tune_text_to_terminal(options.songlengths).c_str(),
+                       tune_text_to_terminal(error).c_str());
             return TERMINAL_PLAYER_FAILED;
         }
     } else {
@@ -131,8 +132,8 @@ int main(int argc, char** argv)
 {
     // Double-clicked: the help, kept on the screen until a key is pressed.
     if (argc == 1 && console_is_own()) {
-        std::fputs(PLAY_USAGE, stdout);
-        std::fputs(PLAY_HELP, stdout);
+        text_put(stdout, PLAY_USAGE);
+        text_put(stdout, PLAY_HELP);
         console_key_wait("\ntarnwell-play is a command-line program: run it from a Command Prompt or\n"
                          "PowerShell as shown above, or open a tune with it from Explorer.\n"
                          "Press any key to close this window.\n");
@@ -141,13 +142,14 @@ int main(int argc, char** argv)
     standard_output_begin();
     int status = TERMINAL_PLAYER_FAILED;
     try {
-        status = play_main(argc, argv);
+        char** arguments = command_line_utf8(&argc, argv);
+        status = play_main(argc, arguments);
     } catch (const std::bad_alloc&) {
-        std::fputs("tarnwell-play: out of memory\n", stderr);
+        text_put(stderr, "tarnwell-play: out of memory\n");
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "tarnwell-play: %s\n", e.what());
+        text_print(stderr, "tarnwell-play: %s\n", e.what());
     } catch (...) {
-        std::fputs("tarnwell-play: failed\n", stderr);
+        text_put(stderr, "tarnwell-play: failed\n");
     }
     return standard_output_end("tarnwell-play", status);
 }

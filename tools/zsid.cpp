@@ -15,8 +15,10 @@
 #include "platform/file_read.h"
 #include "platform/file_target.h"
 #include "platform/files.h"
+#include "platform/command_line.h"
 #include "platform/console_start.h"
 #include "platform/standard_output.h"
+#include "platform/text_output.h"
 #include "platform/version.h"
 #include "tune/info_text.h"
 #include "tune/tune_text.h"
@@ -59,13 +61,13 @@ constexpr int EXIT_USAGE = 2;
 
 int usage_error(const std::string& why)
 {
-    std::fprintf(stderr, "zsid: %s\nTry 'zsid --help'.\n", tune_text_to_terminal(why).c_str());
+    text_print(stderr, "zsid: %s\nTry 'zsid --help'.\n", tune_text_to_terminal(why).c_str());
     return EXIT_USAGE;
 }
 
 int refuse(const std::string& path, const std::string& why)
 {
-    std::fprintf(stderr, "zsid: %s: %s\n", tune_text_to_terminal(path).c_str(), tune_text_to_terminal(why).c_str());
+    text_print(stderr, "zsid: %s: %s\n", tune_text_to_terminal(path).c_str(), tune_text_to_terminal(why).c_str());
     return EXIT_REFUSED;
 }
 
@@ -177,8 +179,8 @@ bool out_not_input(const InOut& args)
     FileIdentity out;
     const bool in_known = args.in == "-" ? file_identity_of_stream(stdin, &in) : file_identity_of_path(args.in, &in);
     if (in_known && file_identity_of_path(args.out, &out) && file_identity_same(in, out)) {
-        std::fprintf(stderr, "zsid: writing %s would replace the input %s\n", tune_text_to_terminal(args.out).c_str(),
-                     args.in == "-" ? "(standard input)" : tune_text_to_terminal(args.in).c_str());
+        text_print(stderr, "zsid: writing %s would replace the input %s\n", tune_text_to_terminal(args.out).c_str(),
+                   args.in == "-" ? "(standard input)" : tune_text_to_terminal(args.in).c_str());
         return false;
     }
     return true;
@@ -233,7 +235,7 @@ int command_pack(int argc, char** argv)
         return status;
     // A tune is compressed bytes: never to a terminal, as tarnwell-play --render - does.
     if (args.out == "-" && file_is_terminal(stdout)) {
-        std::fputs("zsid: pack -o - writes a zsid tune to standard output, which is a terminal here\n", stderr);
+        text_put(stderr, "zsid: pack -o - writes a zsid tune to standard output, which is a terminal here\n");
         return EXIT_REFUSED;
     }
     Output out;
@@ -283,24 +285,24 @@ void info_print(const SidEngine* engine)
 {
     const uint8_t* image = engine->image;
     const unsigned version = unsigned(image[4] | image[5] << 8);
-    std::printf("version: %u\n", version);
-    std::printf("frames: %" PRId32 "\n", engine->frame_count);
-    std::printf("loop frame: %" PRId32 "\n", engine->loop_frame);
-    std::printf("frame rate: %s\n", info_rate_text(engine).c_str());
-    std::printf("samples per frame: %" PRId32 "\n", engine->samples_per_frame);
+    text_print(stdout, "version: %u\n", version);
+    text_print(stdout, "frames: %" PRId32 "\n", engine->frame_count);
+    text_print(stdout, "loop frame: %" PRId32 "\n", engine->loop_frame);
+    text_print(stdout, "frame rate: %s\n", info_rate_text(engine).c_str());
+    text_print(stdout, "samples per frame: %" PRId32 "\n", engine->samples_per_frame);
     // One pass plays frame_count frames of samples_per_frame samples each.
-    std::printf("duration: %s, one pass\n",
-                info_length_text(int64_t(engine->frame_count) * engine->samples_per_frame).c_str());
+    text_print(stdout, "duration: %s, one pass\n",
+               info_length_text(int64_t(engine->frame_count) * engine->samples_per_frame).c_str());
     if (engine->has_samples)
-        std::printf("samples: yes, %" PRId64 " bytes of sample data\n",
-                    int64_t(engine->image_size) - engine->sample_data_offset);
+        text_print(stdout, "samples: yes, %" PRId64 " bytes of sample data\n",
+                   int64_t(engine->image_size) - engine->sample_data_offset);
     else
-        std::printf("samples: no\n");
+        text_print(stdout, "samples: no\n");
     // The strings are bytes: shown as UTF-8 where they are, else as Windows-1252,
     // with their control characters escaped, so that none begins a line of its own.
     const TuneInfo* info = engine_tune_info(engine);
-    std::printf("title: %s\ncomposer: %s\ncopyright: %s\n", tune_text_to_terminal(info->title).c_str(),
-                tune_text_to_terminal(info->composer).c_str(), tune_text_to_terminal(info->copyright).c_str());
+    text_print(stdout, "title: %s\ncomposer: %s\ncopyright: %s\n", tune_text_to_terminal(info->title).c_str(),
+               tune_text_to_terminal(info->composer).c_str(), tune_text_to_terminal(info->copyright).c_str());
 }
 
 // Each file's header; with several files each block begins with "file: NAME" and
@@ -330,7 +332,7 @@ int command_info(int argc, char** argv)
             continue;
         }
         if (several)
-            std::printf("%sfile: %s\n", first ? "" : "\n", tune_text_to_terminal(file).c_str());
+            text_print(stdout, "%sfile: %s\n", first ? "" : "\n", tune_text_to_terminal(file).c_str());
         first = false;
         info_print(loaded.engine);
     }
@@ -356,11 +358,11 @@ int zsid_main(int argc, char** argv)
         return usage_error("no command");
     const std::string command = argv[1];
     if (command == "--help" || command == "-h" || command == "help") {
-        std::fputs(USAGE, stdout);
+        text_put(stdout, USAGE);
         return 0;
     }
     if (command == "--version" || command == "-V") {
-        std::printf("zsid (Tarnwell) %s\n", TARNWELL_VERSION);
+        text_print(stdout, "zsid (Tarnwell) %s\n", TARNWELL_VERSION);
         return 0;
     }
     for (const Command& c : COMMANDS)
@@ -376,7 +378,7 @@ int main(int argc, char** argv)
 {
     // Double-clicked: the help, kept on the screen until a key is pressed.
     if (argc == 1 && console_is_own()) {
-        std::fputs(USAGE, stdout);
+        text_put(stdout, USAGE);
         console_key_wait("\nzsid is a command-line program: run it from a Command Prompt or PowerShell\n"
                          "as shown above.\n"
                          "Press any key to close this window.\n");
@@ -385,13 +387,14 @@ int main(int argc, char** argv)
     standard_output_begin();
     int status = EXIT_REFUSED;
     try {
-        status = zsid_main(argc, argv);
+        char** arguments = command_line_utf8(&argc, argv);
+        status = zsid_main(argc, arguments);
     } catch (const std::bad_alloc&) {
-        std::fputs("zsid: out of memory\n", stderr);
+        text_put(stderr, "zsid: out of memory\n");
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "zsid: %s\n", e.what());
+        text_print(stderr, "zsid: %s\n", e.what());
     } catch (...) {
-        std::fputs("zsid: failed\n", stderr);
+        text_put(stderr, "zsid: failed\n");
     }
     return standard_output_end("zsid", status);
 }

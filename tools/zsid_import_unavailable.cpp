@@ -3,12 +3,13 @@
 // that it can say why it does nothing.
 #include "tools/zsid_import.h"
 
+#include "platform/text_output.h"
+
 #include <cstdio>
 
 int zsid_import_main(int, char**)
 {
-    std::fputs("zsid: import is not available in this build: it has no .sid emulation "
-               "(use the Linux build to import .sid tunes)\n",
-               stderr);
+    text_put(stderr, "zsid: import is not available in this build: it has no .sid emulation "
+             "(use the Linux build to import .sid tunes)\n");
     return 1;
 }

@@ -1,6 +1,7 @@
 #include "tune/zsid_writer.h"
 
 #include "platform/byte_order.h"
+#include "platform/files.h"
 
 #include <zlib.h>
 
@@ -84,7 +85,7 @@ std::vector<uint8_t> zsid_file_build(const std::vector<uint8_t>& image)
 bool zsid_write(const char* path, const ZsidTune& tune)
 {
     const std::vector<uint8_t> file = zsid_file_build(zsid_image_build(tune));
-    FILE* out = std::fopen(path, "wb");
+    FILE* out = file_open(path, "wb");
     if (!out)
         return false;
     const bool written = std::fwrite(file.data(), 1, file.size(), out) == file.size();

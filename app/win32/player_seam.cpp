@@ -1,11 +1,12 @@
 // Playback control's calls outward on Windows: the common open-file dialog, the
 // multimedia timer, the redraw request and the main window for the sound device's
-// cooperative level; and MessageBoxA for the error boxes.
+// cooperative level; and the error boxes (platform/win32/message_box_win32.h).
 #include "app/win32/shell.h"
 
 #include "app/player_seam.h"
 #include "platform/message_box.h"
 #include "platform/win32/message_box_win32.h"
+#include "platform/win32/wide_text.h"
 
 #include <commdlg.h>
 #include <mmsystem.h>
@@ -15,15 +16,18 @@
 namespace {
 
 // The filter pair "zsid files" / "*.zsid"; the literal's own NUL ends the list.
-constexpr char OPEN_FILTER[] = "zsid files\0*.zsid\0";
+constexpr wchar_t OPEN_FILTER[] = L"zsid files\0*.zsid\0";
 
 // The dialog has no owner and shows the standard title and the one filter; the file
-// must exist. The chosen path is a full ANSI path of at most MAX_PATH - 1 bytes.
+// must exist. It is the wide dialog, so that any name can be chosen (the ANSI one
+// turns a name outside the code page into question marks): the chosen path is a
+// full path of at most MAX_PATH - 1 UTF-16 units, handed on as UTF-8.
 bool open_dialog_win32(const std::string& initial_path, std::string* chosen_path)
 {
-    char file[MAX_PATH] = {};
-    std::strncpy(file, initial_path.c_str(), MAX_PATH - 1);
-    OPENFILENAMEA dialog;
+    wchar_t file[MAX_PATH] = {};
+    const std::wstring initial = wide_text_from_utf8(initial_path);
+    initial.copy(file, MAX_PATH - 1);
+    OPENFILENAMEW dialog;
     std::memset(&dialog, 0, sizeof dialog);
     dialog.lStructSize = sizeof dialog; // the x64 layout: the 32-bit 76 is refused here
     dialog.hwndOwner = nullptr;
@@ -31,9 +35,9 @@ bool open_dialog_win32(const std::string& initial_path, std::string* chosen_path
     dialog.lpstrFile = file;
     dialog.nMaxFile = MAX_PATH;
     dialog.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
-    if (!GetOpenFileNameA(&dialog))
+    if (!GetOpenFileNameW(&dialog))
         return false; // cancelled or failed: the caller's path stays as it was
-    *chosen_path = file;
+    *chosen_path = wide_text_to_utf8(file);
     return true;
 }
 

@@ -34,5 +34,5 @@ INT_PTR CALLBACK about_dialog_proc(HWND dialog, UINT message, WPARAM wparam, LPA
 void display_redraw_request();
 
 // Installs the Win32 open-file dialog, timeGetTime, the redraw request and the main
-// window as playback control's seam, and MessageBoxA as the error box.
+// window as playback control's seam, and the message box as the error box.
 void player_seam_install_win32();

@@ -5,6 +5,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+FILE* file_open(const char* path, const char* mode)
+{
+    return std::fopen(path, mode);
+}
+
 FILE* file_create_new(const char* path)
 {
     const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

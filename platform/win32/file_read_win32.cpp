@@ -1,4 +1,5 @@
-// Windows whole-file reads (file_read.h): CreateFileA and ReadFile in steps of at
+// Windows whole-file reads (file_read.h): CreateFileW (the UTF-8 name made wide)
+// and ReadFile in steps of at
 // most 1 MiB. A disk file's size is known up front (GetFileSizeEx). A pipe (standard
 // input from another program, a named pipe) is read only as far as PeekNamedPipe
 // says bytes wait, so no ReadFile blocks; between looks the wait is on the
@@ -9,6 +10,7 @@
 #include "platform/read_buffer.h"
 
 #include "platform/console.h"
+#include "platform/win32/wide_text.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -90,12 +92,13 @@ FileReadResult file_read_bounded(const char* path, size_t limit, uint8_t** bytes
             return FILE_READ_CANNOT_OPEN;
         }
     } else {
-        const DWORD attributes = GetFileAttributesA(path);
+        const std::wstring wide = wide_text_from_utf8(path);
+        const DWORD attributes = GetFileAttributesW(wide.c_str());
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
             errno = EISDIR;
             return FILE_READ_DIRECTORY;
         }
-        r.handle = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        r.handle = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (r.handle == INVALID_HANDLE_VALUE) {
             errno_from_last_error();

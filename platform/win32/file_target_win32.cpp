@@ -1,6 +1,8 @@
 // Windows: a handle opened for no access at all (so that it works on any file, a
-// folder and a device), GetFileType and GetFileInformationByHandle.
+// folder and a device), GetFileType and GetFileInformationByHandle. Names are
+// UTF-8, made wide for the system's calls.
 #include "platform/file_target.h"
+#include "platform/win32/wide_text.h"
 
 #include <cerrno>
 #include <io.h>
@@ -10,8 +12,8 @@ namespace {
 
 HANDLE handle_open(const std::string& path)
 {
-    return CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    return CreateFileW(wide_text_from_utf8(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
 // Kind and identity of an open handle; false when the system gives no identity.
@@ -48,27 +50,23 @@ std::string name_folded(std::string name)
 {
     while (!name.empty() && (name.back() == '.' || name.back() == ' '))
         name.pop_back();
-    const int wide_length = MultiByteToWideChar(CP_ACP, 0, name.data(), int(name.size()), nullptr, 0);
-    if (wide_length <= 0)
+    std::wstring wide = wide_text_from_utf8(name);
+    if (wide.empty())
         return name;
-    std::wstring wide(size_t(wide_length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, name.data(), int(name.size()), wide.data(), wide_length);
     CharUpperBuffW(wide.data(), DWORD(wide.size()));
-    const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), wide_length, nullptr, 0, nullptr, nullptr);
-    std::string folded(size_t(length > 0 ? length : 0), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), wide_length, folded.data(), length, nullptr, nullptr);
-    return folded;
+    return wide_text_to_utf8(wide);
 }
 
 // The name the system opened for handle, links followed ("\\?\C:\..." made
 // "C:\..."); empty when it gives none.
 std::string handle_final_path(HANDLE handle)
 {
-    char path[32768];
-    const DWORD length = GetFinalPathNameByHandleA(handle, path, sizeof path, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (length == 0 || length >= sizeof path)
+    wchar_t path[32768];
+    const DWORD room = sizeof path / sizeof path[0];
+    const DWORD length = GetFinalPathNameByHandleW(handle, path, room, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length == 0 || length >= room)
         return std::string();
-    std::string name(path, length);
+    std::string name = wide_text_to_utf8(std::wstring_view(path, length));
     if (name.size() > 6 && name.compare(0, 4, "\\\\?\\") == 0 && name[5] == ':')
         name.erase(0, 4);
     return name;

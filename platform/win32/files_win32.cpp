@@ -1,7 +1,9 @@
-// Windows files: CreateFileA with CREATE_NEW (shared for deletion, so a stop
-// handler can remove a file still being written), FlushFileBuffers, and MoveFileExA
-// for both renames: it replaces only when told to, in one step either way.
+// Windows files: the wide calls, each name made UTF-16 from UTF-8 first: _wfopen,
+// CreateFileW with CREATE_NEW (shared for deletion, so a stop handler can remove a
+// file still being written), FlushFileBuffers, and MoveFileExW for both renames: it
+// replaces only when told to, in one step either way.
 #include "platform/files.h"
+#include "platform/win32/wide_text.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -10,6 +12,8 @@
 #include <windows.h>
 
 namespace {
+
+constexpr int REMOVE_NAME_UNITS = 32768; // the most UTF-16 units in any name the system takes
 
 void errno_from_last_error()
 {
@@ -50,9 +54,15 @@ void errno_from_last_error()
 
 } // namespace
 
+FILE* file_open(const char* path, const char* mode)
+{
+    return _wfopen(wide_text_from_utf8(path).c_str(), wide_text_from_utf8(mode).c_str());
+}
+
 FILE* file_create_new(const char* path)
 {
-    HANDLE handle = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+    const std::wstring wide = wide_text_from_utf8(path);
+    HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                                 CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         errno_from_last_error();
@@ -62,7 +72,7 @@ FILE* file_create_new(const char* path)
     const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
     if (fd < 0) {
         CloseHandle(handle);
-        DeleteFileA(path);
+        DeleteFileW(wide.c_str());
         errno = EMFILE;
         return nullptr;
     }
@@ -70,7 +80,7 @@ FILE* file_create_new(const char* path)
     if (!file) {
         const int saved = errno;
         _close(fd);
-        DeleteFileA(path);
+        DeleteFileW(wide.c_str());
         errno = saved;
     }
     return file;
@@ -89,7 +99,8 @@ bool file_sync(FILE* file)
 
 bool file_rename_replace(const char* from, const char* to)
 {
-    if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (MoveFileExW(wide_text_from_utf8(from).c_str(), wide_text_from_utf8(to).c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return true;
     errno_from_last_error();
     return false;
@@ -97,15 +108,23 @@ bool file_rename_replace(const char* from, const char* to)
 
 bool file_rename_new(const char* from, const char* to)
 {
-    if (MoveFileExA(from, to, MOVEFILE_WRITE_THROUGH))
+    if (MoveFileExW(wide_text_from_utf8(from).c_str(), wide_text_from_utf8(to).c_str(), MOVEFILE_WRITE_THROUGH))
         return true;
     errno_from_last_error();
     return false;
 }
 
+// The name is converted on the stack, with no allocation: the console's control
+// thread calls this for every temporary file in flight. No name the system takes
+// is longer than the buffer.
 bool file_remove_now(const char* path)
 {
-    if (DeleteFileA(path))
+    wchar_t wide[REMOVE_NAME_UNITS];
+    if (MultiByteToWideChar(CP_UTF8, 0, path, -1, wide, REMOVE_NAME_UNITS) == 0) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    if (DeleteFileW(wide))
         return true;
     errno_from_last_error();
     return false;
