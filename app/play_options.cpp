@@ -109,9 +109,18 @@ const char* const PLAY_HELP =
     "\n"
     "Exit status: 0 done; 1 a FILE did not play, load or render, or the Songlengths\n"
     "file could not be read; 2 bad arguments; 3 no sound device could be opened\n"
-    "(--render works without one). Ctrl+C and SIGTERM stop it cleanly, the terminal\n"
+    "(--render works without one). "
+#ifdef _WIN32
+    // A console has no signals to end a process by, and its settings are the
+    // console's own: the exit status alone tells the stop.
+    "Ctrl+C and Ctrl+Break stop it cleanly, a WAV being\n"
+    "written removed, with the line \"Stopped (Interrupt)\" or \"Stopped (Ctrl+Break)\"\n"
+    "and the exit status 130 or 149.\n";
+#else
+    "Ctrl+C and SIGTERM stop it cleanly, the terminal\n"
     "restored, and then end it by the signal: the shell's status is 128 plus its\n"
     "number (130, 143), and a loop stops.\n";
+#endif
 
 const char* const PLAY_KEYS =
     "Keys:  left right                  10 s back, 10 s on\n"

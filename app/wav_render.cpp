@@ -1,11 +1,13 @@
 #include "app/wav_render.h"
 
+#include "app/terminal_signals.h"
 #include "app/terminal_tune.h"
 
 #include "engine/engine.h"
 #include "engine/tables.h"
 #include "platform/byte_order.h"
 #include "platform/file_output.h"
+#include "platform/file_read.h"
 #include "platform/file_target.h"
 #include "platform/files.h"
 #include "platform/standard_output.h"
@@ -28,6 +30,9 @@ constexpr const char* PROGRAM = "tarnwell-play";
 constexpr uint32_t WAV_HEADER_BYTES = 44;
 // The RIFF size field counts everything after itself: 36 header bytes plus the data.
 constexpr uint64_t WAV_MAX_DATA_BYTES = 0xFFFFFFFFull - 36;
+// Frames rendered between looks for a stop request: a second of tune, about a
+// millisecond of work.
+constexpr int64_t STOP_LOOK_FRAMES = 50;
 
 // ---- WAV ----
 
@@ -75,6 +80,25 @@ struct Progress {
     }
 };
 
+// ---- stops ----
+
+// Takes every stop request that has arrived (terminal_signals.h, as the player
+// takes them): Ctrl+Z stops the process and the render goes on once it is
+// continued. True once one has said quit, its number then in *quit_signal.
+bool render_stop_asked(int* quit_signal)
+{
+    int number = 0;
+    for (;;) {
+        const TerminalSignal signal = terminal_signals_take(&number);
+        if (signal == TERMINAL_SIGNAL_NONE)
+            return *quit_signal != 0;
+        if (signal == TERMINAL_SIGNAL_SUSPEND)
+            terminal_signals_suspend_self();
+        else if (signal == TERMINAL_SIGNAL_QUIT && *quit_signal == 0)
+            *quit_signal = number;
+    }
+}
+
 // ---- the render ----
 
 struct RenderResult {
@@ -85,9 +109,10 @@ struct RenderResult {
 
 // Renders the span of a loaded tune into file, the voices of mute left out from
 // its first frame on: the frames before the span silently, then the span's frames
-// shaped; false with errno set when a write fails.
+// shaped; false with errno set when a write fails, and false with *quit_signal set
+// when a stop request said quit.
 bool render_frames(SidEngine* engine, FILE* file, const PlaySpan& span, const PlayLength& length,
-                   uint8_t mute, const char* out_name, RenderResult* result)
+                   uint8_t mute, const char* out_name, RenderResult* result, int* quit_signal)
 {
     engine->mute = mute;
     const int32_t count = engine->samples_per_frame;
@@ -97,13 +122,20 @@ bool render_frames(SidEngine* engine, FILE* file, const PlaySpan& span, const Pl
     wav_header_build(header, uint32_t(data_bytes));
     bool ok = std::fwrite(header, 1, sizeof header, file) == sizeof header;
 
-    for (int64_t frame = 0; frame < span.first_frame; ++frame)
+    for (int64_t frame = 0; frame < span.first_frame; ++frame) {
+        if (frame % STOP_LOOK_FRAMES == 0 && render_stop_asked(quit_signal))
+            return false;
         engine_render_frame(engine);
+    }
     PlayShaper shaper;
     play_shaper_init(&shaper, length, total, count);
     std::vector<uint8_t> bytes(size_t(count) * 2);
     Progress progress(file_is_terminal(stderr));
     for (int64_t frame = 0; ok && frame < total; ++frame) {
+        if (frame % STOP_LOOK_FRAMES == 0 && render_stop_asked(quit_signal)) {
+            progress.finish();
+            return false;
+        }
         int16_t* samples = engine_render_frame(engine);
         play_shaper_frame(&shaper, samples, count);
         for (int32_t i = 0; i < count; ++i)
@@ -127,7 +159,7 @@ bool render_frames(SidEngine* engine, FILE* file, const PlaySpan& span, const Pl
 // The render once the tune is loaded: from creating the temporary file to publishing
 // it as out_path.
 bool render_to_file(const PlayOptions& options, SidEngine* engine, const PlaySpan& span,
-                    const std::string& out_path, RenderResult* result)
+                    const std::string& out_path, RenderResult* result, int* quit_signal)
 {
     const std::string shown = tune_text_to_terminal(out_path);
     const char* out = shown.c_str();
@@ -141,9 +173,10 @@ bool render_to_file(const PlayOptions& options, SidEngine* engine, const PlaySpa
             text_print(stderr, "%s: cannot create a file next to %s: %s\n", PROGRAM, out, std::strerror(errno));
         return false;
     }
-    if (!render_frames(engine, output.file, span, options.length, options.mute, out, result)) {
-        text_print(stderr, "%s: cannot write %s: %s\n", PROGRAM, out, std::strerror(errno));
-        file_output_abandon(&output);
+    if (!render_frames(engine, output.file, span, options.length, options.mute, out, result, quit_signal)) {
+        if (!*quit_signal)
+            text_print(stderr, "%s: cannot write %s: %s\n", PROGRAM, out, std::strerror(errno));
+        file_output_abandon(&output); // a stop too: the temporary file goes
         return false;
     }
     if (!file_output_commit(&output)) {
@@ -167,9 +200,10 @@ std::string peak_text(int32_t peak)
 }
 
 // One song of FILE (a zsid file has one) to its WAV; false when it failed (and
-// said why). *tune_songs gets the songs of a .sid tune whose header was read,
-// else 0.
-bool render_one(const PlayOptions& options, const std::string& tune_path, unsigned song, unsigned* tune_songs)
+// said why) or a stop request said quit (*quit_signal set, nothing said). *tune_songs
+// gets the songs of a .sid tune whose header was read, else 0.
+bool render_one(const PlayOptions& options, const std::string& tune_path, unsigned song, unsigned* tune_songs,
+                int* quit_signal)
 {
     *tune_songs = 0;
     const std::string name = tune_text_to_terminal(tune_path); // as printed
@@ -190,14 +224,22 @@ bool render_one(const PlayOptions& options, const std::string& tune_path, unsign
     TerminalTune tune;
     std::string why;
     const bool to_stdout_wav = options.render_out == "-";
-    const bool opened = terminal_tune_open_song(&tune, tune_path.c_str(), play_options_sid_request(options, song), &why);
+    // A FIFO waits for its writer, a pipe for its bytes: a quit gives the read up.
+    FileReadStops stops;
+    stops.stop = [](void* context) { return render_stop_asked(static_cast<int*>(context)); };
+    stops.context = quit_signal;
+    TerminalSidRequest request = play_options_sid_request(options, song);
+    request.stop = [quit_signal] { return render_stop_asked(quit_signal); };
+    const bool opened = terminal_tune_open_song(&tune, tune_path.c_str(), request, &why, &stops);
     if (!tune.lengths_warning.empty())
         text_print(stderr, "%s: warning: %s\n", PROGRAM, tune_text_to_terminal(tune.lengths_warning).c_str());
     if (opened && tune.song && options.verbose)
-        std::fprintf(to_stdout_wav ? stderr : stdout, "%s: lengths: %s\n", name.c_str(),
-                     tune_text_to_terminal(tune.length_source).c_str());
+        text_print(to_stdout_wav ? stderr : stdout, "%s: lengths: %s\n", name.c_str(),
+                   tune_text_to_terminal(tune.length_source).c_str());
     if (!opened) {
         *tune_songs = tune.songs;
+        if (*quit_signal)
+            return false;
         text_print(stderr, "%s: %s: %s\n", PROGRAM, name.c_str(), tune_text_to_terminal(why).c_str());
         return false;
     }
@@ -232,13 +274,13 @@ bool render_one(const PlayOptions& options, const std::string& tune_path, unsign
     } else if (to_stdout) {
         file_binary_mode(stdout);
         ok = render_frames(tune.engine, stdout, span, options.length, options.mute, "standard output",
-                           &result);
-        if (!ok) {
+                           &result, quit_signal);
+        if (!ok && !*quit_signal) {
             text_print(stderr, "%s: cannot write to standard output: %s\n", PROGRAM, std::strerror(errno));
             standard_output_failure_reported();
         }
     } else {
-        ok = render_to_file(options, tune.engine, span, out_path, &result);
+        ok = render_to_file(options, tune.engine, span, out_path, &result, quit_signal);
     }
     terminal_tune_close(&tune);
     if (ok && !options.quiet) {
@@ -371,18 +413,37 @@ int wav_render_main(const PlayOptions& options)
 {
     if (!outputs_check(options))
         return WAV_RENDER_FAILED;
+    // The stop requests come here, as they come to the player, so that a stop ends
+    // a render as it ends playing: the WAV being written abandoned (its temporary
+    // file removed), the line "Stopped (Interrupt)", and the end by that signal or
+    // 128 plus its number.
+    if (!terminal_signals_begin()) {
+        text_print(stderr, "%s: cannot receive signals: %s\n", PROGRAM, std::strerror(errno));
+        return WAV_RENDER_FAILED;
+    }
     tables_init();
     int status = WAV_RENDER_OK;
+    int quit_signal = 0;
     for (const std::string& tune_path : options.files) {
         // Under --all-subtunes every song of a .sid in turn, a refused one passed over.
         unsigned songs = 0;
-        for (unsigned song = play_options_first_song(options);; ++song) {
-            if (!render_one(options, tune_path, song, &songs))
+        for (unsigned song = play_options_first_song(options); !quit_signal; ++song) {
+            if (!render_one(options, tune_path, song, &songs, &quit_signal))
                 status = WAV_RENDER_FAILED;
             if (!options.all_subtunes || song >= songs)
                 break;
         }
+        if (quit_signal)
+            break;
     }
     tables_free();
+    terminal_signals_end();
+    if (quit_signal) {
+        if (!options.quiet)
+            text_print(options.render_out == "-" ? stderr : stdout, "Stopped (%s)\n",
+                       terminal_signal_name(quit_signal));
+        terminal_signals_exit(quit_signal);
+        return 128 + quit_signal;
+    }
     return status;
 }

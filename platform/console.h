@@ -31,7 +31,10 @@ enum ConsoleReady : int {
 };
 
 // Starts receiving the stop requests instead of letting them end the process.
-// False, with errno set, when that cannot be arranged.
+// False, with errno set, when that cannot be arranged. While they are received,
+// interrupt.h's clean-up does not run for them (POSIX: the signals are blocked;
+// Windows: its handler passes the events on): the caller abandons its output
+// files (platform/file_output.h), which removes their temporary files.
 bool console_stops_begin();
 
 // Stops receiving them.

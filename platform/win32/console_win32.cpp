@@ -3,6 +3,7 @@
 // the keys, a console control handler for the stop requests, and one
 // WaitForMultipleObjects on the stop event and the console's input handle.
 #include "platform/console.h"
+#include "platform/win32/console_win32.h"
 
 #include <cerrno>
 #include <csignal>
@@ -15,6 +16,7 @@ namespace {
 HANDLE stop_event = nullptr;     // set while a stop request waits to be taken
 HANDLE finished_event = nullptr; // set by console_stops_end: the player has cleaned up
 volatile LONG stop_kind = -1;    // the control event that arrived last
+volatile LONG stops_received = 0; // 1 from console_stops_begin to console_stops_end
 
 HANDLE raw_input = INVALID_HANDLE_VALUE; // the console in raw mode
 DWORD saved_mode = 0;
@@ -111,14 +113,21 @@ bool console_stops_begin()
         errno = EAGAIN;
         return false;
     }
+    InterlockedExchange(&stops_received, 1);
     return true;
 }
 
 void console_stops_end()
 {
+    InterlockedExchange(&stops_received, 0);
     SetConsoleCtrlHandler(console_control_handler, FALSE);
     if (finished_event)
         SetEvent(finished_event);
+}
+
+bool console_stops_received()
+{
+    return InterlockedCompareExchange(&stops_received, 0, 0) != 0;
 }
 
 ConsoleStop console_stop_take(int* number)

@@ -4,8 +4,11 @@
 // events (the console closed, log-off, shutdown) are declined, and the system ends
 // the process as it would have. During a hold the handler's thread waits for the
 // last release before it cleans up; it says first that a stop is under way, so a
-// hold begun after that makes no file and waits for the end.
+// hold begun after that makes no file and waits for the end. While the program
+// receives the console's stop requests itself (console.h), the handler passes every
+// event on to the console layer's: the program then removes its files and ends.
 #include "platform/interrupt.h"
+#include "platform/win32/console_win32.h"
 
 #include <windows.h>
 
@@ -18,6 +21,8 @@ volatile LONG stopping = 0;
 
 BOOL WINAPI interrupt_console_handler(DWORD event)
 {
+    if (console_stops_received())
+        return FALSE;
     InterlockedExchange(&stopping, 1);
     while (InterlockedCompareExchange(&holding, 0, 0) != 0)
         Sleep(1);
