@@ -26,8 +26,9 @@ TEST(PlayLength, TimesAreSecondsOrMinutesAndSeconds)
         double seconds = -1;
         const bool ok = play_time_parse(c.text, &seconds);
         EXPECT_EQ(ok, c.seconds >= 0) << c.text;
-        if (ok)
+        if (ok) {
             EXPECT_EQ(seconds, c.seconds) << c.text;
+        }
     }
 }
 

@@ -63,8 +63,9 @@ TEST_F(SoundWatchTest, ACursorThatStandsASecondWhilePlayingIsADeviceGone)
     };
     for (const WatchStep& step : steps) {
         SCOPED_TRACE(step.now_ms);
-        if (step.advance)
+        if (step.advance) {
             ASSERT_EQ(sound_test_advance(step.advance), step.advance);
+        }
         EXPECT_EQ(sound_watch_lost(&watch, buffer, step.playing, step.now_ms), step.lost);
     }
 }

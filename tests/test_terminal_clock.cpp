@@ -126,8 +126,9 @@ TEST(TerminalClock, StatusTextFitsTheWidthDroppingTheLeastUsefulFirst)
     for (const auto& c : cases) {
         const std::string text = timeline_status_text(TUNE_90, 2000, c.end_frame, c.paused, c.columns);
         EXPECT_EQ(text, c.text) << c.columns;
-        if (c.columns > 0)
+        if (c.columns > 0) {
             EXPECT_LT(int(text.size()), c.columns) << c.columns;
+        }
     }
 }
 
