@@ -2,6 +2,7 @@
 #include "app/terminal_tune.h"
 
 #include "engine/engine.h"
+#include "platform/file_name.h"
 #include "platform/file_read.h"
 #include "tune/info_text.h"
 #include "tune/zsid.h"
@@ -10,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
 namespace {
@@ -101,8 +101,11 @@ bool terminal_tune_open_bytes(TerminalTune* tune, const char* path, uint8_t* raw
                               : ZSID_NO_MEMORY;
     if (result != ZSID_OK) {
         // Known by its content, but a file named as a .sid is told why it is not one.
-        const std::filesystem::path name(path);
-        const bool sid_name = name.extension() == ".sid" || name.extension() == ".SID";
+        std::string folder;
+        std::string name;
+        file_name_split(path, &folder, &name);
+        const std::string extension = name.size() > 4 ? name.substr(name.size() - 4) : std::string();
+        const bool sid_name = extension == ".sid" || extension == ".SID";
         *why = sid.song ? std::string("the imported tune would not load: ") + zsid_result_text(result)
                : sid_name && info_not_a_tune(result, raw, raw_size)
                    ? "not a .sid tune: it does not begin with PSID or RSID"

@@ -6,6 +6,7 @@
 #include "engine/engine.h"
 #include "engine/tables.h"
 #include "platform/byte_order.h"
+#include "platform/file_name.h"
 #include "platform/file_output.h"
 #include "platform/file_read.h"
 #include "platform/file_target.h"
@@ -21,7 +22,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
 namespace {
@@ -386,7 +386,9 @@ std::string wav_render_out_path(const PlayOptions& options, const std::string& t
 {
     if (options.out_dir.empty())
         return options.render_out;
-    std::string name = std::filesystem::path(tune_path).filename().string();
+    std::string folder;
+    std::string name;
+    file_name_split(tune_path, &folder, &name);
     // The extension in any letter case, as the open dialog's filter takes it.
     const auto ends_with = [&name](const std::string& suffix) {
         if (name.size() <= suffix.size())
@@ -406,7 +408,7 @@ std::string wav_render_out_path(const PlayOptions& options, const std::string& t
     // Songs picked out of a tune with several, as zsid import names them.
     if (songs > 1 && (options.all_subtunes || options.subtune))
         name += "-" + std::to_string(song);
-    return (std::filesystem::path(options.out_dir) / (name + ".wav")).string();
+    return file_name_join(options.out_dir, name + ".wav");
 }
 
 int wav_render_main(const PlayOptions& options)

@@ -7,6 +7,7 @@
 // is in use.
 #include "platform/file_output.h"
 
+#include "platform/file_name.h"
 #include "platform/file_target.h"
 #include "platform/files.h"
 #include "platform/interrupt.h"
@@ -94,25 +95,13 @@ void slot_end(int slot)
     guard_give();
 }
 
-// The folder part of target with its separator, and the last name.
-void target_split(const std::string& target, std::string* folder, std::string* name)
-{
-#ifdef _WIN32
-    const size_t cut = target.find_last_of("/\\:");
-#else
-    const size_t cut = target.find_last_of('/');
-#endif
-    *folder = cut == std::string::npos ? std::string() : target.substr(0, cut + 1);
-    *name = cut == std::string::npos ? target : target.substr(cut + 1);
-}
-
 // Makes a fresh file .NAME.<process>-<n>.part beside target in the slot; null with
 // errno set.
 FILE* slot_create(int slot, const std::string& target)
 {
     std::string folder;
     std::string name;
-    target_split(target, &folder, &name);
+    file_name_split(target, &folder, &name);
     char* path = slots[slot].path;
     for (int attempt = 0; attempt < 100; ++attempt) {
         const int n = std::snprintf(path, SLOT_PATH_BYTES, "%s.%s.%ld-%d.part", folder.c_str(), name.c_str(),

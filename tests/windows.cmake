@@ -22,6 +22,12 @@ add_test(NAME windows_resources
   COMMAND bash ${WINDOWS_E2E}/windows_resources.sh ${CMAKE_BINARY_DIR} ${CMAKE_RC_COMPILER} ${CMAKE_SOURCE_DIR})
 set_tests_properties(windows_imports windows_programs windows_resources PROPERTIES LABELS e2e)
 
+# windows_names.sh: file names and tune strings beyond the ANSI code page (Greek,
+# CJK, an emoji) through tarnwell-play.exe and zsid.exe exactly as on Linux.
+add_test(NAME windows_names
+  COMMAND bash ${WINDOWS_E2E}/windows_names.sh ${CMAKE_BINARY_DIR} ${TARNWELL_HOST_BUILD} ${CMAKE_SOURCE_DIR})
+set_tests_properties(windows_names PROPERTIES LABELS e2e)
+
 # windows_package.sh: scripts/package-windows.sh's zip, unpacked and run.
 add_test(NAME windows_package
   COMMAND bash ${WINDOWS_E2E}/windows_package.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
