@@ -2,11 +2,14 @@
 # The Windows programs on a console: Wine turns a pseudo-terminal (from script,
 # util-linux) into the program's console, whose input is held open as a user's
 # terminal is. The console layer's unit tests (ConsoleWin32.*), which skip
-# themselves without a console, must run and pass here; and Ctrl+C typed during a
-# long render ends tarnwell-play.exe with STATUS_CONTROL_C_EXIT and leaves neither
-# the output nor its temporary file, as it does for zsid.exe unpack and pack; a
-# tune's strings reach the console escaped; started with no arguments alone on its
-# console, as a double-click starts it, each program shows its help until a key.
+# themselves without a console, must run and pass here; Ctrl+C typed during a long
+# render ends tarnwell-play.exe as it ends playing, "Stopped (Interrupt)" and 130,
+# and leaves neither the output nor its temporary file (named beyond the ANSI code
+# page), as zsid.exe unpack and pack leave none (ended with STATUS_CONTROL_C_EXIT);
+# a tune's strings reach the console escaped, and its title and name, Greek and
+# CJK, as they are, as does a missing file's name on standard error; started with
+# no arguments alone on its console, as a double-click starts it, each program
+# shows its help until a key.
 # usage: windows_console.sh BUILD_WINDOWS SOURCE_DIR
 set -uo pipefail
 build=$(cd "$1" && pwd)
@@ -25,6 +28,9 @@ on_console() {
   console_pid=$!
   exec 3>"$work/$1.keys"
 }
+# ctrl_c: types Ctrl+C on the console; a program that has ended already has closed
+# it, and the write's SIGPIPE ends only the subshell.
+ctrl_c() { (printf '\003' >&3) 2>/dev/null; }
 on_console_end() {
   for _ in $(seq 200); do
     kill -0 "$console_pid" 2>/dev/null || break
@@ -43,19 +49,20 @@ passed=$(grep -c '^\[       OK \] ConsoleWin32\.' "$work/units.log")
   fail "console unit tests: status $console_status, $passed of 3 passed: $(tr -d '\r' <"$work/units.log")"
 
 # 3000 s of the demo take a few seconds to render; the Ctrl+C comes well before.
-on_console render "wine '$build/tarnwell-play.exe' --render '$work/long.wav' --seconds 3000 \
+on_console render "wine '$build/tarnwell-play.exe' --render '$work/long Ω 音.wav' --seconds 3000 \
   '$source_dir/examples/demo.zsid' 2>/dev/null; echo \"status=\$?\" >'$work/render.status'"
 for _ in $(seq 100); do
-  ls "$work"/.long.wav.*.part >/dev/null 2>&1 && break
+  ls "$work"/.long\ Ω\ 音.wav.*.part >/dev/null 2>&1 && break
   sleep 0.05
 done
-ls "$work"/.long.wav.*.part >/dev/null 2>&1 || fail "render: no temporary file while rendering"
-printf '\003' >&3
+ls "$work"/.long\ Ω\ 音.wav.*.part >/dev/null 2>&1 || fail "render: no temporary file while rendering"
+ctrl_c
 on_console_end render
-# STATUS_CONTROL_C_EXIT is 0xC000013A; Wine's own exit status is its low byte.
-[ "$(cat "$work/render.status" 2>/dev/null)" = "status=58" ] ||
-  fail "render after Ctrl+C: $(cat "$work/render.status" 2>/dev/null), want status=58 (0xC000013A)"
-leftovers=$(ls -A "$work" | grep 'long\.wav')
+[ "$(cat "$work/render.status" 2>/dev/null)" = "status=130" ] ||
+  fail "render after Ctrl+C: $(cat "$work/render.status" 2>/dev/null), want status=130"
+grep -qF "Stopped (Interrupt)" "$work/render.screen" ||
+  fail "render after Ctrl+C: no 'Stopped (Interrupt)': $(cat -A "$work/render.screen" | tail -c 300)"
+leftovers=$(ls -A "$work" | grep 'long')
 [ -z "$leftovers" ] || fail "render after Ctrl+C left: $leftovers"
 
 # A tune whose title would retitle the console, clear it and forge a line: on the
@@ -73,6 +80,24 @@ for line in 'Title:      \x1b]0;owned\x07\x1b[2J\x0aframes: 999999' 'title: \x1b
 done
 grep -q $'[\a\e]' <<<"$screen" && fail "console: a control reached the console: $(cat -A <<<"$screen")"
 
+# A title and a name in Greek, CJK and an emoji: both programs write them to the
+# console as wide text, which shows them whatever its code page (as UTF-8 bytes
+# they would be read in code page 437: "Î©"). Wine's console keeps one UTF-16 unit
+# a cell and draws a character beyond the BMP, as the emoji, as its two halves,
+# each U+FFFD: so the emoji is looked for as two of them, which only its wide
+# form gives.
+printf 'zsid-csv,1\ntitle,"Café Ωmega 音楽 🎵"\nframe,cutoff\n0,1\n' >"$work/wide.csv"
+wine "$build/zsid.exe" pack "$work/wide.csv" -o "$work/Ωmega 音楽 🎵.zsid" >/dev/null 2>&1 ||
+  fail "zsid.exe pack: cannot make the tune with a wide title"
+on_console wide "cd '$work' && wine '$build/tarnwell-play.exe' --info 'Ωmega 音楽 🎵.zsid'; \
+  wine '$build/zsid.exe' info 'Ωmega 音楽 🎵.zsid'; wine '$build/tarnwell-play.exe' --info 'Ωmissing 音.zsid'"
+on_console_end wide
+screen=$(perl -pe 's/\e\[\?25[lh]|\e\[K|\r//g; s/\e\[(\d*)C/" " x ($1 || 1)/ge' "$work/wide.screen")
+for line in 'File:       Ωmega 音楽 ��.zsid' 'Title:      Café Ωmega 音楽 ��' 'title: Café Ωmega 音楽 ��' \
+  'tarnwell-play: Ωmissing 音.zsid: No such file or directory'; do
+  grep -qxF -- "$line" <<<"$screen" || fail "console: no line '$line' in: $(cat -A <<<"$screen")"
+done
+
 # Ctrl+C while zsid unpack and pack read standard input (a FIFO that holds back the
 # rest): the output is open by then, and the stop removes its temporary file.
 wine "$build/zsid.exe" unpack "$source_dir/examples/demo.zsid" -o "$work/demo.csv" </dev/null >/dev/null 2>&1 ||
@@ -80,21 +105,22 @@ wine "$build/zsid.exe" unpack "$source_dir/examples/demo.zsid" -o "$work/demo.cs
 mkfifo "$work/feed"
 for case in "unpack|$source_dir/examples/demo.zsid" "pack|$work/demo.csv"; do
   command=${case%%|*} in=${case#*|}
-  on_console "zsid-$command" "wine '$build/zsid.exe' $command - -o '$work/stop.out' <'$work/feed' 2>/dev/null; \
+  on_console "zsid-$command" "wine '$build/zsid.exe' $command - -o '$work/stop Ω.out' <'$work/feed' 2>/dev/null; \
     echo \"status=\$?\" >'$work/zsid.status'"
   exec 4>"$work/feed"
   head -c 1000 "$in" >&4
   for _ in $(seq 200); do
-    ls "$work"/.stop.out.*.part >/dev/null 2>&1 && break
+    ls "$work"/.stop\ Ω.out.*.part >/dev/null 2>&1 && break
     sleep 0.05
   done
-  ls "$work"/.stop.out.*.part >/dev/null 2>&1 || fail "zsid $command: no temporary file while reading"
-  printf '\003' >&3
+  ls "$work"/.stop\ Ω.out.*.part >/dev/null 2>&1 || fail "zsid $command: no temporary file while reading"
+  ctrl_c
   on_console_end "zsid $command"
   exec 4>&-
+  # STATUS_CONTROL_C_EXIT is 0xC000013A; Wine's own exit status is its low byte.
   [ "$(cat "$work/zsid.status" 2>/dev/null)" = "status=58" ] ||
     fail "zsid $command after Ctrl+C: $(cat "$work/zsid.status" 2>/dev/null), want status=58 (0xC000013A)"
-  leftovers=$(ls -A "$work" | grep 'stop\.out')
+  leftovers=$(ls -A "$work" | grep 'stop')
   [ -z "$leftovers" ] || fail "zsid $command after Ctrl+C left: $leftovers"
   rm -f "$work/zsid.status"
 done
