@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # tarnwell.exe under Wine: the window, its buttons and menu, the display over the
 # skin before and during playback (read from screenshots), the About box and its
-# four ways to close, Load through the open dialog, the error boxes of bad files,
+# four ways to close, Load through the open dialog (also of a name beyond the
+# ANSI code page), the error boxes of bad files,
 # and the two ways out (File, Exit and the close box), each with exit status 0.
 # Sound goes to a private PulseAudio sink (win_sound.sh checks what it holds).
 # usage: win_desktop.sh BUILD_DIR SOURCE_DIR
@@ -15,6 +16,12 @@ cp "$source_dir/fuzz/corpus/zsid/"{wrong_magic,version1,truncated}.zsid "$work/"
 (cd "$work" && wine "$build/zsid.exe" unpack "$(winepath -w "$source_dir/examples/short60.zsid")" -o strings.csv &&
     sed -i -e 's/^title,.*/title,Caf\xe9 au lait/' -e 's/^composer,.*/composer,M\xc3\xbcller/' strings.csv &&
     wine "$build/zsid.exe" pack strings.csv -o strings.zsid) >/dev/null 2>&1 || fail "cannot make strings.zsid"
+# A tune named beyond the ANSI code page, alone in its folder, its title Greek and CJK.
+mkdir "$work/names"
+(cd "$work" && wine "$build/zsid.exe" unpack "$(winepath -w "$source_dir/examples/short60.zsid")" -o names.csv &&
+    sed -i 's/^title,.*/title,Ωmega 音楽/' names.csv &&
+    wine "$build/zsid.exe" pack names.csv -o "names/Ωmega 音楽 🎵.zsid") >/dev/null 2>&1 ||
+    fail "cannot make names/Ωmega 音楽 🎵.zsid"
 
 now() { date +%s.%N; }
 # elapsed_shown SHOT PLAYING: the seconds of "Time elapsed: 00:SS" the display
@@ -187,6 +194,30 @@ sleep 1
 [[ -z $(probe dialogs) ]] || fail "truncated: a second box: $(probe dialogs | head -1)"
 shot failed
 no_tune_text failed || fail "after failed loads: the display is not cleared"
+
+# --- A name beyond the ANSI code page, picked in the open dialog from the list of
+# its folder (typed in, the folder's name opens it): read through the wide dialog
+# and file calls, the tune plays, where the ANSI calls said "Failed to read zSID".
+load_file names
+sleep 0.5
+if wait_dialog Open 5; then
+    list=$(grep '^control class=SHELLDLL_DefView ' <<<"$dialog" | sed 's/.*rect=\([^ ]*\).*/\1/')
+    read -r _ ox oy <<<"$(grep '^client ' <<<"$dialog")"
+    IFS=, read -r x y _ _ <<<"$list"
+    click $((ox + x + 40)) $((oy + y + 10))
+    sleep 0.3
+    xdotool key Return
+fi
+wait_no_dialog 5 || fail "a name beyond the code page: $(probe dialogs | head -8)"
+sleep 0.5
+shot names
+shows_text names 90 0 "Ωmega 音楽" || fail "a name beyond the code page: the tune does not play"
+# The dialog starts where it chose a file last, in this program and the next one:
+# back to the working folder.
+load_file "$(winepath -w "$work/demo.zsid")"
+wait_no_dialog 5 || fail "back to the working folder: $(probe dialogs | head -3)"
+click_button Stop
+sleep 0.4
 
 # --- File, Exit while stopped: exit status 0.
 click_menu 13 29
