@@ -10,7 +10,9 @@
 // one. Only --gain and --fade change a sample, after the engine has rendered it,
 // exactly as they do for the player. A file is written under a temporary name in
 // OUT's folder and renamed to OUT only when complete, so a failed or interrupted
-// render (SIGINT, SIGTERM, SIGHUP) leaves nothing behind; a link is followed, a
+// render (SIGINT, SIGTERM, SIGHUP; on Windows Ctrl+C, Ctrl+Break) leaves nothing
+// behind and ends as a stopped player does, "Stopped (Interrupt)" and 128 plus the
+// signal's number; a link is followed, a
 // device or a FIFO written in place (platform/file_output.h); "-" writes to
 // standard output instead, never to a terminal. A run that would write over one of
 // its FILEs, or two of them to one WAV, is refused before anything is written. After each render a closing line names the
