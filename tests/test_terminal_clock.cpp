@@ -160,8 +160,9 @@ TEST(TerminalClock, StatusTextShowsCountersGainAndMutesAndFitsThemToo)
     for (const auto& c : cases) {
         const std::string text = timeline_status_text(TUNE_90, 2000, 210, false, c.columns, extras);
         EXPECT_EQ(text, c.text) << c.columns;
-        if (c.columns > 0)
+        if (c.columns > 0) {
             EXPECT_LE(text.size() + 7, size_t(c.columns - 1)) << c.columns; // room for " paused"
+        }
     }
     // One song, one file, 0 dB, nothing muted: the line of the tune alone; a gain
     // of a fraction of a decibel shows it.
