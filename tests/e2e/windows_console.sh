@@ -64,6 +64,10 @@ grep -qF "Stopped (Interrupt)" "$work/render.screen" ||
   fail "render after Ctrl+C: no 'Stopped (Interrupt)': $(cat -A "$work/render.screen" | tail -c 300)"
 leftovers=$(ls -A "$work" | grep 'long')
 [ -z "$leftovers" ] || fail "render after Ctrl+C left: $leftovers"
+# --help tells of these stops as a console has them: no signals, no terminal.
+help=$(wine "$build/tarnwell-play.exe" --help 2>&1 | tr -d '\r')
+grep -qF 'Ctrl+C and Ctrl+Break stop it cleanly' <<<"$help" && ! grep -qiE 'SIGTERM|terminal$' <<<"$help" ||
+  fail "--help does not tell of the console's stops: $(tail -4 <<<"$help")"
 
 # A tune whose title would retitle the console, clear it and forge a line: on the
 # console both programs show it escaped, as on Linux.
