@@ -307,11 +307,13 @@ grep -q -- "--render OUT.wav" out || fail "--help: no usage on stdout"
 [[ ! -s err ]] || fail "--help wrote to stderr"
 
 # An interrupted render (SIGINT, SIGTERM, SIGHUP) leaves nothing: neither OUT nor
-# its temporary file.
+# its temporary file; it ends as a stopped player does, with its line and by the
+# signal.
 set -m # background jobs of their own, which get SIGINT like a foreground program
+declare -A stop_line=([INT]="Stopped (Interrupt)" [TERM]="Stopped (Terminated)" [HUP]="Stopped (Hangup)")
 for signal in INT TERM HUP; do
     mkdir "stop-$signal"
-    "$play" --render "stop-$signal/long.wav" --frames 400000 tune.zsid 2>/dev/null &
+    "$play" --render "stop-$signal/long.wav" --frames 400000 tune.zsid >"stop-$signal.out" 2>/dev/null &
     pid=$!
     for _ in $(seq 500); do
         compgen -G "stop-$signal/.long.wav.*" >/dev/null && break
@@ -324,6 +326,8 @@ for signal in INT TERM HUP; do
     [[ $status == "$want" ]] || fail "SIG$signal: exit status $status, want $want"
     leftovers=$(ls -A "stop-$signal")
     [[ -z $leftovers ]] || fail "SIG$signal left: $leftovers"
+    [[ $(cat "stop-$signal.out") == "${stop_line[$signal]}" ]] ||
+        fail "SIG$signal: the render said '$(cat "stop-$signal.out")', want '${stop_line[$signal]}'"
 done
 
 # The tune from standard input (-) renders as from its file; from a FIFO that no
