@@ -6,7 +6,8 @@
 # the Linux program's. So tarnwell-play.exe gives --info, renders (to a name, over
 # it without and with --force, into a folder by the tunes' names, the folder given
 # with its separator as Windows joins with "\") and names a missing file; zsid.exe
-# unpacks, packs and prints info; no temporary file stays.
+# unpacks, packs and prints info; no temporary file stays. And names that differ
+# only in the case of Greek letters are one file on Windows.
 # usage: windows_names.sh BUILD_WINDOWS LINUX_BUILD SOURCE_DIR
 set -uo pipefail
 build=$(cd "$1" && pwd)
@@ -65,6 +66,19 @@ both "zsid info of a missing file" zsid info "Ωmissing 音.zsid"
 # What each left: the same files under the same names, with the same bytes.
 diff -r "$work/linux" "$work/windows" >"$work/diff" 2>&1 || fail "the folders differ: $(head -c 600 "$work/diff")"
 [ -s "$work/windows/Ω 出力/$name.wav" ] || fail "--render -o wrote no $name.wav"
+
+# Windows alone: names that differ only in the case of Greek letters are one file,
+# so two FILEs whose WAVs would be ωmega.wav and Ωmega.wav are refused in one line
+# before anything is written (Linux writes both).
+mkdir -p "$work/case/a" "$work/case/b" "$work/case/out"
+cp "$source_dir/examples/demo.zsid" "$work/case/a/ωmega.zsid"
+cp "$source_dir/examples/demo.zsid" "$work/case/b/Ωmega.zsid"
+(cd "$work/case" && wine "$build/tarnwell-play.exe" --render -o out --seconds 1 a/ωmega.zsid b/Ωmega.zsid \
+  >/dev/null 2>"$work/case.err" </dev/null)
+status=$?
+[ "$status" = 1 ] && grep -qF "a/ωmega.zsid and b/Ωmega.zsid would both be written to" "$work/case.err" ||
+  fail "WAVs differing in Greek letter case: status $status, $(tr -d '\r' <"$work/case.err")"
+[ -z "$(ls -A "$work/case/out")" ] || fail "WAVs differing in Greek letter case: written: $(ls -A "$work/case/out")"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "windows_names: all passed"
