@@ -1,13 +1,13 @@
 // Playlists and the order of a run (play_list.h).
 #include "app/play_list.h"
 
+#include "platform/file_name.h"
 #include "platform/file_read.h"
 #include "platform/file_target.h"
 #include "tune/info_text.h"
 
 #include <cerrno>
 #include <cstdlib>
-#include <filesystem>
 
 namespace {
 
@@ -72,10 +72,9 @@ void list_expand(Expansion* expansion, const std::string& path, int depth)
         return;
     }
     expansion->open_lists.push_back(identity);
-    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    const std::string folder = file_name_parent(path);
     for (const std::string& entry : entries) {
-        const std::filesystem::path entry_path(entry);
-        std::string resolved = entry_path.is_absolute() || folder.empty() ? entry : (folder / entry_path).string();
+        std::string resolved = file_name_join(folder, entry);
         if (resolved == "-")
             resolved = "./-"; // a file named -, not standard input
         expand(expansion, resolved, depth + 1);

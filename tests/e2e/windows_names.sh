@@ -6,8 +6,9 @@
 # the Linux program's. So tarnwell-play.exe gives --info, renders (to a name, over
 # it without and with --force, into a folder by the tunes' names, the folder given
 # with its separator as Windows joins with "\") and names a missing file; zsid.exe
-# unpacks, packs and prints info; no temporary file stays. And names that differ
-# only in the case of Greek letters are one file on Windows.
+# unpacks, packs and prints info; no temporary file stays. And on Windows alone a
+# playlist's entries are found from its folder, and names that differ only in the
+# case of Greek letters are one file.
 # usage: windows_names.sh BUILD_WINDOWS LINUX_BUILD SOURCE_DIR
 set -uo pipefail
 build=$(cd "$1" && pwd)
@@ -66,6 +67,16 @@ both "zsid info of a missing file" zsid info "Ωmissing 音.zsid"
 # What each left: the same files under the same names, with the same bytes.
 diff -r "$work/linux" "$work/windows" >"$work/diff" 2>&1 || fail "the folders differ: $(head -c 600 "$work/diff")"
 [ -s "$work/windows/Ω 出力/$name.wav" ] || fail "--render -o wrote no $name.wav"
+
+# Windows alone: a playlist's entries are found from its own folder, joined with
+# the system's separator.
+mkdir -p "$work/list/Ω 曲"
+cp "$source_dir/examples/demo.zsid" "$work/list/Ω 曲/$name.zsid"
+printf '#EXTM3U\r\n%s.zsid\r\n' "$name" >"$work/list/Ω 曲/曲 list.m3u8"
+(cd "$work/list" && wine "$build/tarnwell-play.exe" --info "Ω 曲/曲 list.m3u8" >"$work/list.out" 2>&1 </dev/null) ||
+  fail "a playlist named beyond the code page: $(tr -d '\r' <"$work/list.out")"
+grep -qxF "File:       Ω 曲\\$name.zsid" <(tr -d '\r' <"$work/list.out") ||
+  fail "a playlist named beyond the code page: no File line of its entry: $(tr -d '\r' <"$work/list.out")"
 
 # Windows alone: names that differ only in the case of Greek letters are one file,
 # so two FILEs whose WAVs would be ωmega.wav and Ωmega.wav are refused in one line
