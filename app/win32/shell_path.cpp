@@ -4,8 +4,9 @@
 
 namespace {
 
-// The code page of the narrow names that the platform's file functions take.
-constexpr UINT PATH_CODE_PAGE = CP_ACP;
+// The narrow names that the platform's file functions take are UTF-8, which holds
+// every name the system's wide calls give.
+constexpr UINT PATH_CODE_PAGE = CP_UTF8;
 
 } // namespace
 

@@ -1,6 +1,6 @@
 // File names between the window's wide system calls (a dropped file, the full
 // form of a name) and the platform's file functions, which take narrow names: in
-// the system's ANSI code page, as the C runtime gives the command line.
+// UTF-8, as platform/command_line.h gives the command line.
 #pragma once
 
 #include <string>

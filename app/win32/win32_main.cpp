@@ -22,6 +22,7 @@
 #include "app/player_seam.h"
 #include "app/win32/shell_output.h"
 #include "app/win32/shell_path.h"
+#include "platform/command_line.h"
 #include "platform/message_box.h"
 #include "platform/version.h"
 #include "resources/command_ids.h"
@@ -182,10 +183,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show_command)
 {
     const char* failure = nullptr;
     try {
-        // The command line as the C runtime splits it, in the ANSI code page.
+        // The command line in UTF-8, so that a FILE of any name opens.
+        int argc = __argc;
+        char** argv = command_line_utf8(&argc, __argv);
         std::string file;
         std::string error;
-        switch (desktop_options_read(__argc, __argv, &file, &error)) {
+        switch (desktop_options_read(argc, argv, &file, &error)) {
         case DesktopOptions::WRONG:
             shell_text_show(("tarnwell: " + error + "\nTry 'tarnwell --help'.\n").c_str(), true);
             return EXIT_USAGE;

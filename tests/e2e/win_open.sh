@@ -4,7 +4,8 @@
 # the window (through Wine's X drag-and-drop into WM_DROPFILES) is played the same
 # way, Ctrl+O opens the open dialog and Ctrl+Q ends the program with 0. --help and
 # --version print (the version that the title and About box show) and end with 0;
-# an unknown option or a second file ends with 2 and a line why.
+# an unknown option or a second file ends with 2 and a line why. The FILE and the
+# dropped file are named beyond the ANSI code page (Greek, CJK, an emoji).
 # usage: win_open.sh BUILD_DIR SOURCE_DIR
 # shellcheck source=tests/e2e/win_lib.sh
 source "$(dirname "$0")/win_lib.sh"
@@ -13,6 +14,8 @@ drop=${TARNWELL_HOST_BUILD:-$source_dir/build}/tests/window_drop_file
 win_start
 pulse_start
 cp "$source_dir/examples/demo.zsid" "$source_dir/examples/short60.zsid" "$work/"
+cp "$source_dir/examples/short60.zsid" "$work/Ωmega 音楽 🎵.zsid"
+cp "$source_dir/examples/demo.zsid" "$work/Δemo 夜 🌙.zsid"
 
 # --- The options that print or refuse: exit status, and what they print where.
 version=$(sed -n 's/^#define TARNWELL_VERSION "\(.*\)"$/\1/p' "$source_dir/platform/version.h")
@@ -33,7 +36,7 @@ CASES
 [[ -z $(probe window 2>/dev/null | grep '^title=') ]] || fail "an option that prints opened a window"
 
 # --- tarnwell.exe FILE: the tune plays at once.
-(cd "$work" && exec wine "$tarnwell_exe" short60.zsid) >"$work/stdout" 2>"$work/stderr" &
+(cd "$work" && exec wine "$tarnwell_exe" "Ωmega 音楽 🎵.zsid") >"$work/stdout" 2>"$work/stderr" &
 pid=$!
 for _ in $(seq 600); do # up to a minute on a loaded machine
     main_window && grep -q '^visible=1$' <<<"$window_info" && break
@@ -59,7 +62,7 @@ fi
 # --- A dropped file: chosen and played. Wine gives each of its top-level windows
 # an X window inside the virtual desktop's; the drop goes to that one.
 x_window=$(xdotool search --name "^Tarnwell V" | head -1)
-"$drop" "$x_window" "$work/demo.zsid" || fail "the drop was not taken"
+"$drop" "$x_window" "$work/Δemo 夜 🌙.zsid" || fail "the drop was not taken"
 sleep 1
 shot dropped
 shows_text dropped 90 0 "Tarnwell Demo: Night Shift" || fail "a dropped file: its title is not shown"
