@@ -6,6 +6,11 @@
 // engine through stream_context from stream_thread_start until stream_thread_end
 // has returned, so nothing it uses is released while it runs.
 //
+// Seeking borrows the same raw file buffer: the seek table's builder engine is
+// loaded from it at the first seek of a playback (a tune nobody seeks costs
+// nothing), and the table is closed in playback_release, before sound_close
+// frees the tables the builder renders with.
+//
 // Message boxes have no owner window, so commands can arrive nested inside the one
 // that shows a box. command_running marks Play, Stop and the end-of-program release;
 // a command that arrives while it is set is ignored. Load's own dialog is not
@@ -14,6 +19,8 @@
 #include "app/player.h"
 
 #include "app/player_seam.h"
+#include "app/seek_table.h"
+#include "app/terminal_clock.h"
 #include "audio/sound_api.h"
 #include "audio/sound_device.h"
 #include "audio/sound_watch.h"
@@ -39,6 +46,8 @@ namespace {
 
 bool command_running = false;
 SoundWatch device_watch; // the playing buffer's, for player_device_check
+size_t raw_bytes = 0;    // the size of raw_buffer
+SeekTable seek_table;    // the playing tune's; opened at its first seek
 
 // Marks a command as running for its lifetime; false when one already runs.
 struct CommandScope {
@@ -57,6 +66,8 @@ struct CommandScope {
 void playback_release()
 {
     shown_tune = nullptr;
+    seek_table_close(&seek_table);
+    raw_bytes = 0;
     sound_close(tune_engine, sound_device, sound_buffer, raw_buffer);
     tune_engine = nullptr;
     raw_buffer = nullptr;
@@ -86,7 +97,9 @@ void play_run()
         return;
     int frame_count = 0;
     int samples_per_frame = 0;
-    const int result = tune_load(tune_path.c_str(), &raw_buffer, tune_engine, &frame_count, &samples_per_frame);
+    int file_size = 0;
+    const int result =
+        tune_load(tune_path.c_str(), &raw_buffer, tune_engine, &frame_count, &samples_per_frame, &file_size);
     if (result != ZSID_OK) {
         playback_release();
         if (result == ZSID_BAD_MAGIC)
@@ -95,12 +108,14 @@ void play_run()
             message_box_show("Bad version of zsid-file.");
         return;
     }
+    raw_bytes = size_t(file_size);
     shown_tune = engine_tune_info(tune_engine);
     stream_context.sound_buffer = sound_buffer;
     stream_context.engine = tune_engine;
     stream_context.samples_per_frame = samples_per_frame;
     stream_context.buffer_bytes = SOUND_BUFFER_BYTES;
     stream_context.write_pos = STREAM_FIRST_WRITE_POS;
+    stream_context.start_full = false; // a seek before may have left it set
     stream_thread_handle = stream_thread_start(&stream_context);
     if (!stream_thread_handle) {
         playback_release();
@@ -111,6 +126,53 @@ void play_run()
     sound_watch_begin(&device_watch, sound_buffer, time_get_time());
     redraw_request();
     player_state = PLAYER_PLAYING;
+}
+
+TuneTimeline playing_timeline()
+{
+    return TuneTimeline{tune_engine->frame_count, tune_engine->loop_frame, stream_context.samples_per_frame};
+}
+
+// In state 1 or 2, with no command running.
+void seek_run(uint32_t played_ms)
+{
+    if (!seek_table.builder && !seek_table_open(&seek_table, raw_buffer, raw_bytes))
+        return; // no memory for the builder: the tune plays on where it is
+    const bool paused = player_state == PLAYER_PAUSED;
+    const TuneTimeline timeline = playing_timeline();
+    const int64_t frame = timeline_linear_frame(timeline, played_ms);
+    stream_thread_end(&stream_context);
+    stream_thread_handle = nullptr;
+    sound_buffer_stop(sound_buffer); // the cursor stands from here on
+    seek_table_seek(&seek_table, tune_engine, frame);
+    // A cursor equal to write_pos counts as a ring that has played whole: this
+    // refill writes it round once from the cursor, so the first sample heard is
+    // the frame's first.
+    uint32_t cursor = 0;
+    sound_buffer_get_current_position(sound_buffer, &cursor, nullptr);
+    stream_context.write_pos = cursor;
+    stream_context.ring_full = false;
+    stream_refill(sound_buffer, &stream_context.write_pos, stream_context.samples_per_frame, tune_engine,
+                  stream_context.buffer_bytes, &stream_context.ring_full);
+    stream_context.start_full = stream_context.ring_full;
+    stream_thread_handle = stream_thread_start(&stream_context);
+    if (!stream_thread_handle) {
+        playback_release();
+        player_state = PLAYER_STOPPED;
+        redraw_request();
+        message_box_show("Failed to start the streaming thread: the tune cannot be played.");
+        return;
+    }
+    const uint32_t now = time_get_time();
+    play_start_time = now - (timeline_frame_start_ms(timeline, frame) + PLAY_CLOCK_HEAD_START_MS);
+    if (paused) {
+        pause_start_time = now; // the time holds at the frame's start until resumed
+        stream_thread_pause(&stream_context);
+    } else {
+        sound_buffer_play(sound_buffer, 0, 0, DSBPLAY_LOOPING);
+        sound_watch_begin(&device_watch, sound_buffer, now);
+    }
+    seeked_tell();
 }
 
 } // namespace
@@ -177,6 +239,32 @@ void player_open(const std::string& path)
         player_state = PLAYER_STOPPED;
     }
     play_run();
+}
+
+uint32_t player_played_ms()
+{
+    uint32_t clock_ms = 0;
+    if (player_state == PLAYER_PLAYING)
+        clock_ms = time_get_time() - play_start_time;
+    else if (player_state == PLAYER_PAUSED)
+        clock_ms = pause_start_time - play_start_time;
+    return clock_ms > PLAY_CLOCK_HEAD_START_MS ? clock_ms - PLAY_CLOCK_HEAD_START_MS : 0;
+}
+
+void player_seek(uint32_t played_ms)
+{
+    if (command_running || (player_state != PLAYER_PLAYING && player_state != PLAYER_PAUSED))
+        return;
+    const CommandScope scope; // a box a failed seek shows runs no command beneath it
+    seek_run(played_ms);
+}
+
+void player_seek_by(int64_t delta_ms)
+{
+    const int64_t target = int64_t(player_played_ms()) + delta_ms;
+    // Well inside the 32-bit clock, whose differences wrap.
+    const int64_t limit = int64_t(UINT32_MAX) - 60000;
+    player_seek(uint32_t(target <= 0 ? 0 : target < limit ? target : limit));
 }
 
 void player_device_check()

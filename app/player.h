@@ -58,6 +58,24 @@ void player_load();
 // command line, dropped on the window or opened from the desktop's media controls.
 void player_open(const std::string& path);
 
+// The playing time the display counts, in ms, in states 1 and 2 (held while
+// paused); 0 in any other state. The clock's head start is not part of it.
+uint32_t player_played_ms();
+
+// Seeking (the desktop's Left and Right, its media controls): in states 1 and 2,
+// moves the tune to the start of the frame at played_ms of playing time (counted
+// on through the tune's loop), paused or playing as before, and tells the seam's
+// seeked hook. The streaming thread is ended and the buffer stopped, so its play
+// cursor stands; the engine is put at the frame from the seek table (app/
+// seek_table.h: a snapshot and at most a second of frames rendered); the whole
+// ring is refilled from the standing cursor, so nothing queued from before is
+// heard; a new thread takes over and the buffer plays on. The clock then counts
+// from the frame's start. In any other state, and while a command runs, nothing.
+void player_seek(uint32_t played_ms);
+// Seeks by delta_ms from player_played_ms(), to frame 0 when that lies before the
+// start.
+void player_seek_by(int64_t delta_ms);
+
 // Called by the main loop on every pass: in states 1 and 2, when the sound device
 // has gone (a sound server that died, a device unplugged: audio/sound_watch.h
 // says how that shows), stops as Stop does, so

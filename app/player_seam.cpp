@@ -23,10 +23,13 @@ void redraw_none()
 }
 
 int tune_load_zsid(const char* path, uint8_t** raw_out, SidEngine* engine, int* frame_count_out,
-                   int* samples_per_frame_out)
+                   int* samples_per_frame_out, int* file_size_out)
 {
-    int file_size = 0;
-    return zsid_load_file(path, raw_out, engine, frame_count_out, samples_per_frame_out, &file_size);
+    return zsid_load_file(path, raw_out, engine, frame_count_out, samples_per_frame_out, file_size_out);
+}
+
+void seeked_none()
+{
 }
 
 PlayerSeam installed = player_seam_default();
@@ -35,7 +38,7 @@ PlayerSeam installed = player_seam_default();
 
 PlayerSeam player_seam_default()
 {
-    return PlayerSeam{open_dialog_none, time_get_time_steady, redraw_none, nullptr, tune_load_zsid};
+    return PlayerSeam{open_dialog_none, time_get_time_steady, redraw_none, nullptr, tune_load_zsid, seeked_none};
 }
 
 PlayerSeam player_seam_install(const PlayerSeam& seam)
@@ -47,6 +50,7 @@ PlayerSeam player_seam_install(const PlayerSeam& seam)
     installed.redraw_request = seam.redraw_request ? seam.redraw_request : defaults.redraw_request;
     installed.window = seam.window;
     installed.tune_load = seam.tune_load ? seam.tune_load : defaults.tune_load;
+    installed.seeked = seam.seeked ? seam.seeked : defaults.seeked;
     return previous;
 }
 
@@ -71,7 +75,12 @@ void* player_seam_window()
 }
 
 int tune_load(const char* path, uint8_t** raw_out, SidEngine* engine, int* frame_count_out,
-              int* samples_per_frame_out)
+              int* samples_per_frame_out, int* file_size_out)
 {
-    return installed.tune_load(path, raw_out, engine, frame_count_out, samples_per_frame_out);
+    return installed.tune_load(path, raw_out, engine, frame_count_out, samples_per_frame_out, file_size_out);
+}
+
+void seeked_tell()
+{
+    installed.seeked();
 }

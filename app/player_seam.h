@@ -23,12 +23,16 @@ struct PlayerSeam {
     void* window;
     // Reads and loads the chosen file into engine, as zsid_load_file (whose
     // contract and results it keeps; it shows the box of a failure itself).
+    // *file_size_out: the bytes of *raw_out, which a seek loads again.
     int (*tune_load)(const char* path, uint8_t** raw_out, SidEngine* engine, int* frame_count_out,
-                     int* samples_per_frame_out);
+                     int* samples_per_frame_out, int* file_size_out);
+    // The playing position has jumped (a seek): the display's time and the media
+    // controls follow it at once.
+    void (*seeked)();
 };
 
 // The defaults: no dialog (every Load is cancelled), the process's monotonic clock,
-// no redraw, no window, zsid files alone.
+// no redraw, no window, zsid files alone, nobody told of a seek.
 PlayerSeam player_seam_default();
 
 // Installs seam and returns the one it replaces. A null hook takes the default's.
@@ -40,4 +44,5 @@ uint32_t time_get_time();
 void redraw_request();
 void* player_seam_window();
 int tune_load(const char* path, uint8_t** raw_out, SidEngine* engine, int* frame_count_out,
-              int* samples_per_frame_out);
+              int* samples_per_frame_out, int* file_size_out);
+void seeked_tell();

@@ -142,12 +142,12 @@ void operation_previous(void*)
 // The loader of playback control: the queue says which song of a .sid it is to
 // be, and hears what was loaded.
 int tune_load_queued(const char* path, uint8_t** raw_out, SidEngine* engine, int* frame_count_out,
-                     int* samples_per_frame_out)
+                     int* samples_per_frame_out, int* file_size_out)
 {
     const DesktopTuneRequest request = play_queue_request(&shell.queue, path, shell.sid_lengths);
     DesktopTune tune;
     const int result =
-        desktop_tune_load(path, request, raw_out, engine, frame_count_out, samples_per_frame_out, &tune);
+        desktop_tune_load(path, request, raw_out, engine, frame_count_out, samples_per_frame_out, file_size_out, &tune);
     play_queue_loaded(&shell.queue, tune, result == 0);
     return result;
 }
@@ -211,6 +211,11 @@ uint32_t queue_length_ms()
     return shell.queue.tune.length_ms;
 }
 
+void operation_seek_by(void*, int64_t delta_ms)
+{
+    player_seek_by(delta_ms);
+}
+
 intptr_t operation_default(void*, uint32_t, uintptr_t, intptr_t)
 {
     return 0;
@@ -226,6 +231,13 @@ void player_redraw_request()
     shell.lines_tune = nullptr;
     display_lines_refresh();
     main_loop_redraw_request(&shell.loop);
+}
+
+// A seek: the time shows the new place at once, the media controls are told.
+void player_seeked()
+{
+    main_loop_seeked(&shell.loop, player_played_ms());
+    mpris_seeked();
 }
 
 // One pass: at most one round of the toolkit's events without blocking, the
@@ -261,7 +273,8 @@ constexpr const char* HELP_TEXT =
     "Keys: Page Down (or the keyboard's next key) plays the next song of a .sid, then\n"
     "the next file of the queue; Page Up (or the previous key) the one before. A .sid\n"
     "song goes on to the next file once it has played its length; a zsid tune loops\n"
-    "for ever.\n"
+    "for ever. Left and Right seek 10 s back and on, Shift+Left and Shift+Right 1 s;\n"
+    "Ctrl+O opens a tune, Ctrl+Q quits.\n"
     "\n"
     "The toolkit's own options, such as --display=DISPLAY, are taken as well.\n"
     "Exit status: 0 after a normal end, also after handing the FILEs over; 1 when no\n"
@@ -415,7 +428,8 @@ int window_run(const DesktopCommandLine& line)
     shell.operations = {operation_play,       operation_stop,      operation_pause,
                         operation_load,       operation_about_show, operation_quit_post,
                         operation_paint,      operation_file_open, operation_next,
-                        operation_previous,   operation_default,   nullptr};
+                        operation_previous,   operation_seek_by,   operation_default,
+                        nullptr};
     main_window_create(&shell.main_window, &shell.operations);
     shell.loop.display = shell.main_window.display;
     g_object_add_weak_pointer(G_OBJECT(shell.loop.display), reinterpret_cast<gpointer*>(&shell.loop.display));
@@ -424,6 +438,7 @@ int window_run(const DesktopCommandLine& line)
     PlayerSeam seam = player_seam_default();
     seam.open_dialog_run = open_dialog_gtk;
     seam.redraw_request = player_redraw_request;
+    seam.seeked = player_seeked;
     seam.window = shell.main_window.window;
     seam.tune_load = tune_load_queued;
     player_seam_install(seam);

@@ -58,10 +58,11 @@ bool desktop_tune_import(const char* path, const std::vector<uint8_t>& sid, cons
 }
 
 int desktop_tune_load(const char* path, const DesktopTuneRequest& request, uint8_t** raw_out, SidEngine* engine,
-                      int* frame_count_out, int* samples_per_frame_out, DesktopTune* tune)
+                      int* frame_count_out, int* samples_per_frame_out, int* file_size_out, DesktopTune* tune)
 {
     *tune = DesktopTune{};
     *raw_out = nullptr;
+    *file_size_out = 0;
     uint8_t* raw = nullptr;
     size_t size = 0;
     const FileReadResult read = file_read_bounded(path, zsid_file_max_bytes(), &raw, &size, nullptr);
@@ -94,6 +95,7 @@ int desktop_tune_load(const char* path, const DesktopTuneRequest& request, uint8
         std::memcpy(raw, zsid.data(), size);
     }
     *raw_out = raw;
+    *file_size_out = int(size); // at most zsid_file_max_bytes()
     const int result = zsid_open(engine, raw, size, frame_count_out, samples_per_frame_out);
     if (result != ZSID_OK) {
         load_failure_print(path, tune->songs ? std::string("the imported tune would not load: ") +

@@ -44,7 +44,8 @@ bool desktop_tune_import(const char* path, const std::vector<uint8_t>& sid, cons
                          std::vector<uint8_t>* zsid, DesktopTune* tune, std::string* why);
 
 // Reads path into a malloc'd *raw_out (the caller frees it, whatever the result; a
-// .sid's is the zsid its import made) and loads it into engine, as zsid_load_file
-// does. Returns ZSID_OK, a ZsidResult, or DESKTOP_TUNE_NOT_IMPORTED.
+// .sid's is the zsid its import made) of *file_size_out bytes and loads it into
+// engine, as zsid_load_file does. Returns ZSID_OK, a ZsidResult, or
+// DESKTOP_TUNE_NOT_IMPORTED.
 int desktop_tune_load(const char* path, const DesktopTuneRequest& request, uint8_t** raw_out, SidEngine* engine,
-                      int* frame_count_out, int* samples_per_frame_out, DesktopTune* tune);
+                      int* frame_count_out, int* samples_per_frame_out, int* file_size_out, DesktopTune* tune);

@@ -24,6 +24,12 @@ struct ElapsedTime {
 bool elapsed_time_step(ElapsedTime* elapsed, uint8_t player_state, uint32_t now_ms,
                        uint32_t play_start_time);
 
+// After a seek: elapsed_ms set to played_ms of playing time plus the clock's head
+// start, as the playing clock now counts, and the text formatted from played_ms
+// itself, so that it shows the whole seconds of playing time at the new place at
+// once, whatever the state.
+void elapsed_time_seek(ElapsedTime* elapsed, uint32_t played_ms);
+
 // After a time in which no step ran (a dialog's own loop): elapsed_ms brought up
 // to date and the text formatted from it at once, whatever the state.
 void elapsed_time_catch_up(ElapsedTime* elapsed, uint32_t now_ms, uint32_t play_start_time);

@@ -26,6 +26,12 @@ void main_loop_redraw_request(MainLoop* loop)
     redraw_request(loop, 0, DISPLAY_HEIGHT);
 }
 
+void main_loop_seeked(MainLoop* loop, uint32_t played_ms)
+{
+    elapsed_time_seek(&loop->elapsed, played_ms);
+    redraw_request(loop, DISPLAY_TIME_Y, DISPLAY_TIME_HEIGHT);
+}
+
 const char* main_loop_paint_text(const MainLoop* loop)
 {
     return loop->painted_text;

@@ -28,6 +28,11 @@ constexpr unsigned MAIN_LOOP_SLEEP_US = 10000; // every pass sleeps 10 ms, whate
 // the next pass runs a full round of the toolkit's events, which paints it.
 void main_loop_redraw_request(MainLoop* loop);
 
+// After a seek to played_ms of playing time: the elapsed text shows it at once
+// (elapsed_time_seek) and the time's rows are redrawn with it, whatever the
+// state; a paint from then on shows no time of before the seek.
+void main_loop_seeked(MainLoop* loop, uint32_t played_ms);
+
 // The elapsed text a paint shows.
 const char* main_loop_paint_text(const MainLoop* loop);
 

@@ -135,6 +135,35 @@ gboolean on_queue_key(GtkWidget*, GdkEventKey* event, gpointer data)
     return TRUE;
 }
 
+// The seek keys, as the terminal player has them.
+struct SeekKey {
+    unsigned key;
+    bool shift;
+    int64_t delta_ms;
+};
+const SeekKey seek_keys[] = {
+    {GDK_KEY_Left, false, -10000},
+    {GDK_KEY_Right, false, 10000},
+    {GDK_KEY_Left, true, -1000},
+    {GDK_KEY_Right, true, 1000},
+};
+
+// Runs before the window's own handling (accelerators, mnemonics, the focused
+// button, focus moves). Only a seek key without Ctrl, Alt or the like is taken.
+gboolean on_seek_key(GtkWidget*, GdkEventKey* event, gpointer data)
+{
+    const unsigned modifiers = event->state & gtk_accelerator_get_default_mod_mask();
+    const bool shift = modifiers == GDK_SHIFT_MASK;
+    if (modifiers != 0 && !shift)
+        return FALSE;
+    for (const SeekKey& key : seek_keys)
+        if (key.key == event->keyval && key.shift == shift) {
+            window_send(static_cast<MainWindow*>(data), WINDOW_SEEK, 0, static_cast<intptr_t>(key.delta_ms));
+            return TRUE;
+        }
+    return FALSE;
+}
+
 void command_id_set(GtkWidget* widget, CommandId id)
 {
     g_object_set_data(G_OBJECT(widget), COMMAND_ID_KEY, GUINT_TO_POINTER(id));
@@ -320,6 +349,7 @@ void main_window_create(MainWindow* window, const WindowOperations* operations)
     g_signal_connect(window->window, "destroy", G_CALLBACK(on_destroy), window);
     g_signal_connect(window->window, "configure-event", G_CALLBACK(on_configure), window);
     g_signal_connect(window->window, "key-press-event", G_CALLBACK(on_queue_key), window);
+    g_signal_connect(window->window, "key-press-event", G_CALLBACK(on_seek_key), window);
 
     gtk_drag_dest_set(window->window, GTK_DEST_DEFAULT_ALL, nullptr, 0, GDK_ACTION_COPY);
     gtk_drag_dest_add_uri_targets(window->window);

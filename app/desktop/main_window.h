@@ -8,6 +8,10 @@
 // display's draw WINDOW_PAINT, the window's destruction WINDOW_DESTROY, files
 // dropped on it WINDOW_DROP_FILE, and Page Down and Page Up WINDOW_NEXT and
 // WINDOW_PREVIOUS. Ctrl+O and Ctrl+Q activate File, Open and Exit.
+// Left and Right are WINDOW_SEEK 10 s back and on, Shift+Left and Shift+Right
+// 1 s, as in the terminal player; they are taken before the buttons see them
+// (which would move the focus), and any other key goes on as before. An open
+// menu takes the keyboard for itself, so there they move between the menus.
 #pragma once
 
 #include "app/desktop/main_window_proc.h"

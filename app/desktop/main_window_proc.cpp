@@ -43,6 +43,9 @@ intptr_t main_window_proc(const WindowOperations* window, uint32_t message, uint
     case WINDOW_PREVIOUS:
         window->previous(window->context);
         return 0;
+    case WINDOW_SEEK:
+        window->seek_by(window->context, static_cast<int64_t>(lparam));
+        return 0;
     case WINDOW_PAINT:
         window->paint(window->context, lparam);
         break;

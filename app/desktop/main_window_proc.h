@@ -17,6 +17,7 @@ enum WindowMessage : uint32_t {
     WINDOW_DROP_FILE = 5, // files dropped on the window; lparam: their paths (const char* const*, null-ended)
     WINDOW_NEXT = 6,      // Page Down: the next song or file
     WINDOW_PREVIOUS = 7,  // Page Up: the song or file before
+    WINDOW_SEEK = 8,      // Left, Right and with Shift; lparam: milliseconds on (negative: back)
 };
 
 struct WindowOperations {
@@ -30,6 +31,7 @@ struct WindowOperations {
     void (*file_open)(void* context, const char* const* paths); // play the first, queue the others
     void (*next)(void* context);
     void (*previous)(void* context);
+    void (*seek_by)(void* context, int64_t delta_ms); // move the playing tune on or back
     // What the window does with a message it does not handle itself, and after the
     // commands and the paint; its result is the message's result.
     intptr_t (*default_proc)(void* context, uint32_t message, uintptr_t wparam, intptr_t lparam);
@@ -40,6 +42,6 @@ struct WindowOperations {
 // with exit code 0 and return 0; the paint and every command but Exit are then
 // passed on to default_proc; an unknown command id reaches default_proc only.
 // Dropped files are opened (the first chosen and played, the others queued),
-// Next and Previous step through the queue, and the result is 0.
+// Next and Previous step through the queue, a seek key seeks, and the result is 0.
 intptr_t main_window_proc(const WindowOperations* window, uint32_t message, uintptr_t wparam,
                           intptr_t lparam);

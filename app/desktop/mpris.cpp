@@ -92,18 +92,6 @@ const char* playback_status()
     }
 }
 
-// The playing time the display counts: the clock starts PLAY_CLOCK_HEAD_START_MS
-// ahead, so that the display's seconds change on whole seconds of playing.
-uint32_t played_ms()
-{
-    uint32_t clock_ms = 0;
-    if (player_state == PLAYER_PLAYING)
-        clock_ms = time_get_time() - play_start_time;
-    else if (player_state == PLAYER_PAUSED)
-        clock_ms = pause_start_time - play_start_time;
-    return clock_ms > PLAY_CLOCK_HEAD_START_MS ? clock_ms - PLAY_CLOCK_HEAD_START_MS : 0;
-}
-
 TunePosition position_now()
 {
     if (!(player_state == PLAYER_PLAYING || player_state == PLAYER_PAUSED) || !tune_engine)
@@ -111,9 +99,20 @@ TunePosition position_now()
     // A tune with a length of its own (a .sid song) plays it once and ends.
     const uint32_t length_ms = service.hooks.length_ms();
     if (length_ms)
-        return {int64_t{std::min(played_ms(), length_ms)} * 1000, 0};
-    return mpris_tune_position(played_ms(), tune_engine->frame_count, tune_engine->loop_frame,
+        return {int64_t{std::min(player_played_ms(), length_ms)} * 1000, 0};
+    return mpris_tune_position(player_played_ms(), tune_engine->frame_count, tune_engine->loop_frame,
                                tune_engine->samples_per_frame);
+}
+
+// The tune's length in microseconds: a .sid song's own length, else one pass
+// through the tune's frames.
+int64_t tune_length_us()
+{
+    const uint32_t length_ms = service.hooks.length_ms();
+    if (length_ms)
+        return int64_t{length_ms} * 1000;
+    const int64_t samples = static_cast<int64_t>(tune_engine->frame_count) * tune_engine->samples_per_frame;
+    return samples * 1000000 / SAMPLE_RATE_HZ;
 }
 
 // The tune's strings by the display's rule, and one pass through its frames in
@@ -129,11 +128,7 @@ GVariant* metadata()
         g_variant_builder_add(&builder, "{sv}", "xesam:title", g_variant_new_string(lines.title.c_str()));
         const char* artists[] = {lines.composer.c_str(), nullptr};
         g_variant_builder_add(&builder, "{sv}", "xesam:artist", g_variant_new_strv(artists, 1));
-        int64_t samples = static_cast<int64_t>(tune_engine->frame_count) * tune_engine->samples_per_frame;
-        const uint32_t length_ms = service.hooks.length_ms();
-        g_variant_builder_add(&builder, "{sv}", "mpris:length",
-                              g_variant_new_int64(length_ms ? int64_t{length_ms} * 1000
-                                                            : samples * 1000000 / SAMPLE_RATE_HZ));
+        g_variant_builder_add(&builder, "{sv}", "mpris:length", g_variant_new_int64(tune_length_us()));
     }
     return g_variant_builder_end(&builder);
 }
@@ -146,6 +141,38 @@ bool can_play()
 bool can_pause()
 {
     return player_state == PLAYER_PLAYING || player_state == PLAYER_PAUSED;
+}
+
+// A tune is loaded: playing or paused.
+bool can_seek()
+{
+    return can_pause() && tune_engine;
+}
+
+// Seek(offset): from the position on by offset microseconds, or back; before the
+// start is the start. Past the tune's length it goes on to the next song or file
+// as Next does, and with none nothing happens. The time moves on from the
+// playing time the display counts, so a tune in a later pass of its loop stays
+// in that pass.
+void seek_by(int64_t offset_us)
+{
+    if (!can_seek())
+        return;
+    if (position_now().position_us + offset_us > tune_length_us()) {
+        if (service.hooks.can_go_next())
+            service.hooks.next();
+        return;
+    }
+    player_seek_by(offset_us / 1000);
+}
+
+// SetPosition(track, position): to position microseconds of the tune's first
+// pass; a stale track id, a position before the start or past the end is ignored.
+void position_set(const char* track, int64_t position_us)
+{
+    if (!can_seek() || std::strcmp(track, TRACK_ID) != 0 || position_us < 0 || position_us > tune_length_us())
+        return;
+    player_seek(static_cast<uint32_t>(position_us / 1000));
 }
 
 void on_method(GDBusConnection*, const char*, const char*, const char* interface, const char* method,
@@ -190,6 +217,15 @@ void on_method(GDBusConnection*, const char*, const char*, const char* interface
         service.hooks.next();
     } else if (!std::strcmp(method, "Previous")) {
         service.hooks.previous();
+    } else if (!std::strcmp(method, "Seek")) {
+        int64_t offset_us = 0;
+        g_variant_get(parameters, "(x)", &offset_us);
+        seek_by(offset_us);
+    } else if (!std::strcmp(method, "SetPosition")) {
+        const char* track = nullptr;
+        int64_t position_us = 0;
+        g_variant_get(parameters, "(&ox)", &track, &position_us);
+        position_set(track, position_us);
     }
 }
 
@@ -234,6 +270,7 @@ GVariant* on_property(GDBusConnection*, const char*, const char*, const char* in
         if (!std::strcmp(name, "CanGoPrevious"))
             return g_variant_new_boolean(service.hooks.can_go_previous());
         if (!std::strcmp(name, "CanSeek"))
+            return g_variant_new_boolean(can_seek());
             return g_variant_new_boolean(FALSE);
     }
     g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_PROPERTY, "No property %s.%s", interface, name);
@@ -294,6 +331,15 @@ void mpris_play_started()
     ++service.plays;
 }
 
+void mpris_seeked()
+{
+    const TunePosition position = position_now();
+    service.published_passes = position.passes; // a seek across the loop is no loop
+    if (service.connection)
+        g_dbus_connection_emit_signal(service.connection, nullptr, OBJECT_PATH, PLAYER_INTERFACE, "Seeked",
+                                      g_variant_new("(x)", position.position_us), nullptr);
+}
+
 void mpris_update()
 {
     if (!service.connection)
@@ -319,6 +365,7 @@ void mpris_update()
     g_variant_builder_add(&changed, "{sv}", "PlaybackStatus", g_variant_new_string(playback_status()));
     g_variant_builder_add(&changed, "{sv}", "CanPlay", g_variant_new_boolean(can_play()));
     g_variant_builder_add(&changed, "{sv}", "CanPause", g_variant_new_boolean(can_pause()));
+    g_variant_builder_add(&changed, "{sv}", "CanSeek", g_variant_new_boolean(can_seek()));
     if (shown_tune != service.published_tune || restarted)
         g_variant_builder_add(&changed, "{sv}", "Metadata", metadata());
     g_variant_builder_add(&changed, "{sv}", "CanGoNext", g_variant_new_boolean(can_next));

@@ -7,13 +7,15 @@
 // and the Play button otherwise, Stop the Stop button; OpenUri chooses a local
 // file and adds it to the queue, which plays it at once unless a tune is playing
 // or paused; Next and Previous step through the queue (the songs of a .sid, then
-// the files), as CanGoNext and CanGoPrevious tell. Seek and SetPosition do nothing. The properties show the player's state
-// (PlaybackStatus), the tune's title, composer and length of one pass through its
-// frames (Metadata) and the place in the tune (Position): the playing time the
-// display counts, brought back by the loop once the tune has passed its end. A
-// .sid song's length is the one it plays for, and its Position runs up to it. A
-// Seeked signal tells when a Play restarts the tune and when it loops. Main
-// thread only.
+// the files), as CanGoNext and CanGoPrevious tell; Seek and SetPosition move
+// within the tune as the Left and Right keys do (CanSeek while a tune is playing
+// or paused), a Seek past its length going on as Next. The properties show the
+// player's state (PlaybackStatus), the tune's title, composer and length of one
+// pass through its frames (Metadata) and the place in the tune (Position): the
+// playing time the display counts, brought back by the loop once the tune has
+// passed its end. A .sid song's length is the one it plays for, and its Position
+// runs up to it. A Seeked signal tells when a Play restarts the tune, when it
+// loops and when it is sought. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +44,10 @@ TunePosition mpris_tune_position(uint32_t played_ms, int32_t frame_count, int32_
 
 // A Play has started a tune (a first one, another one, or the same one again).
 void mpris_play_started();
+
+// The playing tune has been sought (by a key or over the bus): Seeked is sent at
+// once with the new position.
+void mpris_seeked();
 
 // Asks for the bus name; without a session bus there is no service, silently.
 void mpris_start(const MprisHooks& hooks);
