@@ -4,6 +4,7 @@
 // redraw request are the seam's test stand-ins. The suite starts real streaming
 // threads, so it is named Thread* and also runs under ThreadSanitizer.
 #include "support/fixtures.h"
+#include "support/sounding_tune.h"
 
 #include "app/player.h"
 #include "app/player_seam.h"
@@ -42,6 +43,7 @@ struct World {
     std::function<void()> while_dialog_up;                // a command given meanwhile
     uint32_t now_ms = 0;
     int redraws = 0;
+    int seeks = 0; // the seam's seeked hook
     Boxes boxes;
     std::function<void(const std::string&)> while_box_up; // gets the box's text
 };
@@ -72,6 +74,11 @@ uint32_t clock_settable()
 void redraw_counted()
 {
     world->redraws++;
+}
+
+void seeked_counted()
+{
+    world->seeks++;
 }
 
 void box_recorded(const char* text, const char* caption)
@@ -113,7 +120,7 @@ protected:
         world = &w;
         sound_api_use_test_buffer();
         sound_test_reset();
-        previous_seam = player_seam_install(PlayerSeam{dialog_scripted, clock_settable, redraw_counted, nullptr, nullptr});
+        previous_seam = player_seam_install(PlayerSeam{dialog_scripted, clock_settable, redraw_counted, nullptr, seeked_counted});
         previous_box = message_box_set_hook(box_recorded);
         player_state = PLAYER_NOTHING_CHOSEN;
         tune_path.clear();
@@ -626,5 +633,101 @@ TEST_F(ThreadPlayer, OpenChoosesThePathAndPlaysAsLoadThenPlay)
     EXPECT_EQ(player_state, PLAYER_STOPPED);
     EXPECT_EQ(tune_path, bad);
     EXPECT_EQ(w.boxes.size(), 2u);
+    expect_resources_match_state();
+}
+
+// A seek puts the tune at the start of the target frame's from the standing
+// cursor: the whole ring then holds the tune from that frame on, as an engine
+// rendering straight through it plays it; the clock counts from the frame's
+// start, and a paused tune stays paused with its time held there. Each case
+// opens the tune at frame 0 and seeks to each place in turn (ms of playing
+// time), with the cursor moved on before each, then by by_ms if asked.
+TEST_F(ThreadPlayer, SeekRefillsTheRingFromTheCursorAtTheTargetFrame)
+{
+    constexpr uint32_t FRAME_BYTES = 1280;
+    constexpr uint32_t RING_FRAMES = SOUND_BUFFER_BYTES / FRAME_BYTES;
+    const ZsidTune tune = sounding_tune(120); // loops back to frame 60
+    const std::string path = fixture_write("sounding.zsid", fixture_file(tune));
+    struct Case {
+        const char* what;
+        bool paused;
+        std::vector<uint32_t> places_ms;
+        int64_t by_ms;
+        int64_t frame; // the linear frame it comes to
+    };
+    const Case cases[] = {
+        {"on inside the first pass", false, {745}, 0, 37},
+        {"past the end, into the loop", false, {5000}, 0, 250},
+        {"back after a seek on, paused", true, {5000, 200}, 0, 10},
+        {"10 s on from frame 20", false, {400}, 10000, 520},
+        {"10 s back from frame 30, paused: the start", true, {600}, -10000, 0},
+        {"1 s back from ten minutes", false, {600000}, -1000, 29950},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w.now_ms = 1000;
+        sound_test_set_cursor(0);
+        player_open(path);
+        ASSERT_EQ(player_state, PLAYER_PLAYING);
+        if (c.paused)
+            player_pause();
+        const uint32_t devices = sound_test_calls(SOUND_OP_DEVICE_CREATE);
+        uint32_t cursor = 0;
+        w.seeks = 0;
+        for (const uint32_t place : c.places_ms) {
+            cursor += 77 * 1024;
+            sound_test_set_cursor(cursor);
+            w.now_ms += 3000;
+            player_seek(place);
+        }
+        if (c.by_ms)
+            player_seek_by(c.by_ms);
+        EXPECT_EQ(w.seeks, int(c.places_ms.size()) + (c.by_ms ? 1 : 0));
+        EXPECT_EQ(player_state, c.paused ? PLAYER_PAUSED : PLAYER_PLAYING);
+        EXPECT_EQ(sound_test_calls(SOUND_OP_DEVICE_CREATE), devices);
+        EXPECT_EQ(player_played_ms(), uint32_t(c.frame * 20));
+        w.now_ms += 1234; // the clock runs on only while playing
+        EXPECT_EQ(player_played_ms(), uint32_t(c.frame * 20 + (c.paused ? 0 : 1234)));
+        if (c.paused)
+            EXPECT_EQ(sound_test_advance(FRAME_BYTES), 0u); // the buffer stays stopped
+        else
+            player_pause(); // parks the thread: the ring is settled
+        SidEngine* reference = fixture_engine(tune);
+        for (int64_t k = 0; k < c.frame; ++k)
+            engine_render_frame(reference);
+        std::vector<uint8_t> expected(RING_FRAMES * FRAME_BYTES);
+        for (uint32_t f = 0; f < RING_FRAMES; ++f)
+            std::memcpy(expected.data() + f * FRAME_BYTES, engine_render_frame(reference), FRAME_BYTES);
+        engine_free(reference);
+        const std::vector<uint8_t> ring = sound_test_ring();
+        const uint32_t at = cursor % SOUND_BUFFER_BYTES;
+        std::vector<uint8_t> from_cursor(ring.begin() + at, ring.end());
+        from_cursor.insert(from_cursor.end(), ring.begin(), ring.begin() + at);
+        EXPECT_TRUE(from_cursor == expected);
+        player_stop();
+    }
+}
+
+// Seeking needs a tune: stopped or with nothing chosen it does nothing, and a
+// seek that arrives nested inside a running command is ignored like the others.
+TEST_F(ThreadPlayer, SeekWithoutATuneOrNestedDoesNothing)
+{
+    for (PlayerState state : {PLAYER_NOTHING_CHOSEN, PLAYER_STOPPED}) {
+        enter(state);
+        player_seek(5000);
+        player_seek_by(10000);
+        EXPECT_EQ(player_state, state);
+        EXPECT_EQ(w.seeks, 0);
+        EXPECT_EQ(player_played_ms(), 0u);
+        expect_resources_match_state();
+    }
+    const std::string bad = fixture_write("bad.zsid", wrong_magic_file());
+    player_open(path_a);
+    ASSERT_EQ(player_state, PLAYER_PLAYING);
+    w.while_box_up = [](const std::string&) { player_seek(5000); };
+    player_open(bad); // its boxes come while the Play runs
+    w.while_box_up = nullptr;
+    EXPECT_EQ(w.seeks, 0);
+    EXPECT_EQ(player_state, PLAYER_STOPPED);
     expect_resources_match_state();
 }
