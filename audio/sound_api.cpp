@@ -153,6 +153,8 @@ int32_t sound_buffer_play(SoundBuffer* buffer, uint32_t reserved, uint32_t prior
     if (reserved != 0 || priority != 0 || flags != DSBPLAY_LOOPING)
         return SOUND_INVALID_PARAM;
     buffer->playing.store(true, std::memory_order_release);
+    if (buffer->impl->buffer_playing)
+        buffer->impl->buffer_playing(buffer, true);
     return SOUND_OK;
 }
 
@@ -164,6 +166,8 @@ int32_t sound_buffer_stop(SoundBuffer* buffer)
     if (entered != SOUND_OK)
         return entered;
     buffer->playing.store(false, std::memory_order_release);
+    if (buffer->impl->buffer_playing)
+        buffer->impl->buffer_playing(buffer, false);
     return SOUND_OK;
 }
 

@@ -26,6 +26,9 @@ struct SoundImpl {
     // Called first by each operation: a result other than SOUND_OK fails it. Null
     // when the implementation never fails on purpose. Any thread.
     int32_t (*enter)(SoundOperation op);
+    // Told that the buffer now plays (true) or stands (false), after each accepted
+    // Play and Stop (main thread). May be null.
+    void (*buffer_playing)(SoundBuffer* buffer, bool playing);
     // Told of each accepted unlock (streaming thread). May be null.
     void (*unlocked)(SoundBuffer* buffer, const void* region1, uint32_t bytes1,
                      const void* region2, uint32_t bytes2);

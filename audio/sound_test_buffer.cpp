@@ -88,8 +88,8 @@ bool sound_test_output_lost(SoundDevice* device)
 
 const SoundImpl sound_test_impl = {
     sound_test_device_open,   sound_test_device_close, sound_test_buffer_attach,
-    sound_test_buffer_detach, sound_test_enter,        sound_test_unlocked,
-    sound_test_output_lost,   nullptr,
+    sound_test_buffer_detach, sound_test_enter,        nullptr,
+    sound_test_unlocked,      sound_test_output_lost,  nullptr,
 };
 
 void sound_test_reset()

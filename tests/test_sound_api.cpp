@@ -1,16 +1,24 @@
 // The sound stand-in: buffer creation checks, lock and unlock regions, Play and
 // Stop against the cursor, reference counts; and the SDL implementation for real,
-// on SDL's dummy driver and on a driver that does not exist.
+// on SDL's dummy and disk drivers and on a driver that does not exist.
+#include "support/fixtures.h"
+
 #include "audio/sound_api.h"
+#include "audio/sound_impl.h"
 #include "audio/sound_test_buffer.h"
 #include "engine/engine.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -252,6 +260,83 @@ TEST(SoundSdl, TheDummyDriverPlaysTheBufferAndStopHoldsTheCursor)
 
     EXPECT_EQ(sound_buffer_release(buffer), 0u);
     EXPECT_EQ(sound_device_release(device), 0u);
+}
+
+// Stopped, the SDL device is paused, so SDL calls no callback until Play; what
+// the disk driver writes is then the ring from byte 0 on, with silence before it,
+// in the pause and after it, and with every sample once: none lost or repeated
+// where the buffer stopped and played again. The ring holds no zero sample, so
+// the silence is told apart from the sound; the pause is long enough for SDL's
+// thread to write some silence into it, however busy the machine.
+TEST(SoundSdl, StopPausesTheDeviceAndPlayGoesOnAtTheNextSample)
+{
+    const std::string capture = fixture_path("sound-sdl-pause.raw");
+    ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+    ScopedEnv file("SDL_DISKAUDIOFILE", capture.c_str());
+    sound_api_use_system();
+    SoundDevice* device = nullptr;
+    ASSERT_EQ(sound_device_create(&device), SOUND_OK) << sound_api_error_text();
+    const SoundFormat format = pcm_format();
+    const SoundBufferDesc desc = buffer_desc(&format, SOUND_BUFFER_BYTES);
+    SoundBuffer* buffer = nullptr;
+    ASSERT_EQ(sound_device_create_buffer(device, &desc, &buffer), SOUND_OK);
+    std::vector<int16_t> ring(SOUND_BUFFER_BYTES / 2);
+    for (size_t i = 0; i < ring.size(); ++i)
+        ring[i] = int16_t(1 + i % 30011); // never 0, and no period of the callback's size
+    void* region1 = nullptr;
+    void* region2 = nullptr;
+    uint32_t bytes1 = 0;
+    uint32_t bytes2 = 0;
+    ASSERT_EQ(sound_buffer_lock(buffer, 0, SOUND_BUFFER_BYTES, &region1, &bytes1, &region2, &bytes2, 0), SOUND_OK);
+    std::memcpy(region1, ring.data(), bytes1);
+    ASSERT_EQ(sound_buffer_unlock(buffer, region1, bytes1, region2, bytes2), SOUND_OK);
+
+    const auto output_status = [&] { return SDL_GetAudioDeviceStatus(device->output_id); };
+    EXPECT_EQ(output_status(), SDL_AUDIO_PAUSED); // no buffer playing yet
+    const auto play_until = [&](uint32_t bytes) {
+        ASSERT_EQ(sound_buffer_play(buffer, 0, 0, DSBPLAY_LOOPING), SOUND_OK);
+        EXPECT_EQ(output_status(), SDL_AUDIO_PLAYING);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (play_cursor(buffer) < bytes && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_EQ(sound_buffer_stop(buffer), SOUND_OK);
+        EXPECT_EQ(output_status(), SDL_AUDIO_PAUSED);
+    };
+    play_until(20000);
+    const uint32_t paused_at = play_cursor(buffer);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(play_cursor(buffer), paused_at);
+    play_until(paused_at + 20000);
+    const uint32_t played = play_cursor(buffer);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(sound_buffer_release(buffer), 0u);
+    EXPECT_EQ(sound_device_release(device), 0u); // the file is complete once the device is closed
+
+    std::ifstream in(capture, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    // silence, sound, silence (the pause: at least one callback's worth), sound, silence
+    std::vector<int16_t> sound;
+    size_t stretches = 0;
+    size_t longest_gap = 0;
+    size_t gap = 0;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        if (samples[i] == 0) {
+            ++gap;
+            continue;
+        }
+        if (sound.empty() || gap > 0)
+            ++stretches;
+        if (!sound.empty() && gap > longest_gap)
+            longest_gap = gap;
+        gap = 0;
+        sound.push_back(samples[i]);
+    }
+    EXPECT_EQ(stretches, 2u);
+    EXPECT_GE(longest_gap, 512u);
+    ASSERT_EQ(sound.size(), played / 2);
+    EXPECT_TRUE(std::equal(sound.begin(), sound.end(), ring.begin()));
 }
 
 TEST(SoundSdl, ADriverThatCannotOpenFailsDeviceCreation)

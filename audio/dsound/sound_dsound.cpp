@@ -212,7 +212,7 @@ const SoundNative dsound_native = {
 } // namespace
 
 const SoundImpl sound_system_impl = {
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &dsound_native,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &dsound_native,
 };
 
 const char* sound_api_library_text()

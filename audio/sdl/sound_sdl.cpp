@@ -1,10 +1,16 @@
 // The sound stand-in over SDL2: the SDL audio callback plays the part of the sound
 // hardware. Each device object opens the default SDL audio device at SAMPLE_RATE,
 // signed 16-bit native-endian, mono, 512 samples (16 ms) per callback, with no
-// format changes allowed (SDL converts if the hardware differs), and keeps it
-// running. The callback copies the device's buffer from its play cursor on and
-// advances the cursor; with no buffer, or a stopped one, it hands out silence and
-// the cursor stands, so the cursor moves in steps of one callback.
+// format changes allowed (SDL converts if the hardware differs). The callback
+// copies the device's buffer from its play cursor on and advances the cursor, so
+// the cursor moves in steps of one callback.
+//
+// The SDL device runs only while its buffer plays: it is opened paused, and the
+// buffer's Play and Stop start and pause it. Paused, SDL calls no callback (its
+// own thread still hands the output silence at the device's pace) and the cursor
+// stands exactly after the last byte a callback took, so Play goes on from the
+// next one: nothing is lost or played twice. A callback that still comes with no
+// buffer, or a stopped one, hands out silence and leaves the cursor.
 #include "audio/sound_impl.h"
 
 #include "audio/sdl/sound_sdl_alsa.h"
@@ -52,9 +58,8 @@ int32_t sound_sdl_device_open(SoundDevice* device)
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return SOUND_NO_DRIVER;
     }
-    device->output_id = id;
+    device->output_id = id; // opened paused: it starts with its buffer's Play
     device->period_bytes = uint32_t(have.samples) * 2;
-    SDL_PauseAudioDevice(id, 0);
     return SOUND_OK;
 }
 
@@ -73,14 +78,22 @@ void sound_sdl_buffer_attach(SoundBuffer* buffer)
 
 void sound_sdl_buffer_detach(SoundBuffer* buffer)
 {
+    SDL_PauseAudioDevice(buffer->device->output_id, 1); // nothing left to play
     SDL_LockAudioDevice(buffer->device->output_id);
     buffer->device->buffer = nullptr;
     SDL_UnlockAudioDevice(buffer->device->output_id);
 }
 
+// Pausing takes the device's lock, so it returns once no callback runs, and none
+// comes until the device is started again.
+void sound_sdl_buffer_playing(SoundBuffer* buffer, bool playing)
+{
+    SDL_PauseAudioDevice(buffer->device->output_id, playing ? 0 : 1);
+}
+
 // SDL stops a device whose output has gone (SDL_AUDIODEVICEREMOVED is sent then):
-// its status turns from playing to stopped, and its thread no longer calls us. We
-// never pause or stop our devices, so stopped means lost.
+// its status turns to stopped, and its thread no longer calls us. A paused device
+// says paused, so stopped means lost.
 bool sound_sdl_output_lost(SoundDevice* device)
 {
     return SDL_GetAudioDeviceStatus(device->output_id) == SDL_AUDIO_STOPPED;
@@ -89,8 +102,9 @@ bool sound_sdl_output_lost(SoundDevice* device)
 } // namespace
 
 const SoundImpl sound_system_impl = {
-    sound_sdl_device_open, sound_sdl_device_close, sound_sdl_buffer_attach,
-    sound_sdl_buffer_detach, nullptr, nullptr, sound_sdl_output_lost, nullptr,
+    sound_sdl_device_open,   sound_sdl_device_close, sound_sdl_buffer_attach,
+    sound_sdl_buffer_detach, nullptr,                sound_sdl_buffer_playing,
+    nullptr,                 sound_sdl_output_lost,  nullptr,
 };
 
 const char* sound_api_library_text()
