@@ -9,6 +9,10 @@
 //   play_capture_check whole CAPTURE.raw RENDER.wav...
 //       the same for tunes played to their ends, one after another: the renders,
 //       joined, must be in the capture whole, to their last sample.
+//   play_capture_check paused CAPTURE.raw RENDER.wav MIN_BYTES
+//       as compare, for a tune paused once and played on: the capture holds the
+//       render with one stretch of silence put in (the pause), and with it taken
+//       out, the render sample for sample, none lost or repeated.
 //
 // The capture holds, in order: silence (the device buffers the driver writes
 // before the device starts, and whatever the ring held before the tune's first
@@ -84,9 +88,10 @@ bool renders_read(char** paths, int count, std::vector<unsigned char>* samples)
     return true;
 }
 
-// min_bytes SIZE_MAX: the whole render.
+// min_bytes SIZE_MAX: the whole render. pauses: the stretches of silence the
+// capture must hold inside the tune, where the sound stopped and went on.
 int compare(const char* capture_path, const std::vector<unsigned char>& rendered, size_t min_bytes,
-            int segment)
+            int segment, int pauses = 0)
 {
     std::vector<unsigned char> capture;
     if (!file_read(capture_path, &capture)) {
@@ -111,25 +116,49 @@ int compare(const char* capture_path, const std::vector<unsigned char>& rendered
     for (size_t start = (capture_lead >= render_lead ? capture_lead - render_lead : 0) & ~size_t(1);
          start <= capture_lead && start < capture.size(); start += 2) {
         const unsigned char* heard = capture.data() + start;
-        size_t same = 0;
-        while (heard + same < end && same < render_bytes && heard[same] == render[same])
-            ++same;
-        if (same < 1280 || same <= capture_lead - start)
+        size_t same = 0; // bytes of the render found so far
+        size_t at = 0;   // where in the capture, from start
+        int paused = 0;
+        for (;;) {
+            while (heard + at < end && same < render_bytes && heard[at] == render[same]) {
+                ++at;
+                ++same;
+            }
+            if (paused == pauses || heard + at >= end || same == render_bytes)
+                break;
+            // A pause: whole samples of silence where the render goes on.
+            const size_t sample = same & ~size_t(1);
+            size_t resumed = at - (same - sample);
+            while (heard + resumed + 1 < end && !heard[resumed] && !heard[resumed + 1])
+                resumed += 2;
+            if (resumed == at - (same - sample))
+                break;
+            std::printf("paused after %zu bytes of the tune, for %zu silent bytes\n", sample,
+                        resumed - (at - (same - sample)));
+            at = resumed;
+            same = sample;
+            ++paused;
+        }
+        if (same < 1280 || at <= capture_lead - start)
             continue; // not even the first frame's sound: not this start
-        if (heard + same < end && same == render_bytes && !all_zero(heard + same, end)) {
+        if (heard + at < end && same == render_bytes && !all_zero(heard + at, end)) {
             std::fprintf(stderr, "play_capture_check: the render is shorter than the capture\n");
             return 1;
         }
-        if (!all_zero(heard + same, end)) {
+        if (!all_zero(heard + at, end)) {
             std::fprintf(stderr,
                          "play_capture_check: tune from byte %zu of the capture, but byte %zu "
                          "differs from the render and sound follows\n",
-                         start, start + same);
+                         start, start + at);
+            return 1;
+        }
+        if (paused < pauses) {
+            std::fprintf(stderr, "play_capture_check: %d pause(s) in the capture, want %d\n", paused, pauses);
             return 1;
         }
         std::printf("first frame at byte %zu of the capture; %zu bytes (%.2f s) equal the render; "
                     "%zu silent bytes after the stop\n",
-                    start, same, double(same) / 64000, size_t(end - heard - same));
+                    start, same, double(same) / 64000, size_t(end - heard - at));
         if (same < min_bytes) {
             std::fprintf(stderr, "play_capture_check: only %zu bytes of tune, want %zu (%.3f s short)\n",
                          same, min_bytes, double(min_bytes - same) / 64000);
@@ -164,10 +193,14 @@ int main(int argc, char** argv)
         return renders_read(argv + 3, 1, &rendered)
                    ? compare(argv[2], rendered, size_t(std::atol(argv[4])), argc == 6 ? std::atoi(argv[5]) : 0)
                    : 1;
+    if (argc == 5 && std::strcmp(argv[1], "paused") == 0)
+        return renders_read(argv + 3, 1, &rendered) ? compare(argv[2], rendered, size_t(std::atol(argv[4])), 0, 1)
+                                                    : 1;
     if (argc >= 4 && std::strcmp(argv[1], "whole") == 0)
         return renders_read(argv + 3, argc - 3, &rendered) ? compare(argv[2], rendered, SIZE_MAX, 0) : 1;
     std::fprintf(stderr, "usage: play_capture_check tune OUT.zsid FRAME_COUNT\n"
                          "       play_capture_check compare CAPTURE.raw RENDER.wav MIN_BYTES [SEGMENT]\n"
-                         "       play_capture_check whole CAPTURE.raw RENDER.wav...\n");
+                         "       play_capture_check whole CAPTURE.raw RENDER.wav...\n"
+                         "       play_capture_check paused CAPTURE.raw RENDER.wav MIN_BYTES\n");
     return 2;
 }
