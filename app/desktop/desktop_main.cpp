@@ -240,16 +240,25 @@ void player_seeked()
     mpris_seeked();
 }
 
+// A sound device counts as gone after a second without its cursor moving, so a
+// look every tenth pass (100 ms) finds it as soon as one at every pass would,
+// within a tenth of that second. Each look reads the sound library's status and
+// the cursor: a pass that runs after a 10 ms sleep finds none of that in its
+// caches, and at every pass it was a good part of what a playing or paused pass
+// costs beside an idle one.
+constexpr unsigned DEVICE_CHECK_PASSES = 10;
+
 // One pass: at most one round of the toolkit's events without blocking, the
-// elapsed-time step, a look at the sound device, a 10 ms sleep. A posted quit
-// ends the loop on the next pass.
+// elapsed-time step, on every tenth pass a look at the sound device, a 10 ms
+// sleep. A posted quit ends the loop on the next pass.
 int main_loop_run()
 {
-    for (;;) {
+    for (unsigned pass = 0;; ++pass) {
         if (shell.quit_posted)
             return shell.exit_code;
         main_loop_pass(&shell.loop);
-        player_device_check();
+        if (pass % DEVICE_CHECK_PASSES == 0)
+            player_device_check();
         queue_pass();
         mpris_update();
         main_loop_sleep(&shell.loop);
