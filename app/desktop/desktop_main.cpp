@@ -108,14 +108,19 @@ void display_lines_refresh()
     shell.lines_tune = shown_tune;
 }
 
-// Builds the whole picture off screen, then copies it to the window in one go; the
-// window clips what lies beyond its client area.
+// Builds the picture off screen, then copies it to the window in one go; the
+// window clips what lies beyond its client area. Only the rows the toolkit is
+// repainting are built (the time's, at the once-a-second redraw): the copy shows
+// no others.
 void operation_paint(void*, intptr_t lparam)
 {
     auto* cr = reinterpret_cast<cairo_t*>(lparam);
     display_lines_refresh();
-    display_paint(&shell.display, shell.surface, shell.skin, shell.font, shown_tune ? &shell.lines : nullptr,
-                  main_loop_paint_text(&shell.loop));
+    GdkRectangle damaged{0, 0, DISPLAY_WIDTH, DISPLAY_HEIGHT};
+    if (!gdk_cairo_get_clip_rectangle(cr, &damaged))
+        damaged = GdkRectangle{0, 0, DISPLAY_WIDTH, DISPLAY_HEIGHT};
+    display_paint_rows(&shell.display, shell.surface, shell.skin, shell.font, shown_tune ? &shell.lines : nullptr,
+                       main_loop_paint_text(&shell.loop), damaged.y, damaged.height);
     cairo_set_source_surface(cr, shell.surface, 0, 0);
     cairo_paint(cr);
 }

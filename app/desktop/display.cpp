@@ -212,43 +212,68 @@ void target_prepare(DisplayCache* cache, cairo_surface_t* surface, const PangoFo
 
 } // namespace
 
-void display_paint(DisplayCache* cache, cairo_surface_t* surface, cairo_surface_t* skin,
-                   const PangoFontDescription* font, const DisplayLines* lines, const char* elapsed_text)
-{
-    if (!cache->base_valid || cache->base_font != font || cache->base_lines != lines)
-        base_build(cache, font, lines);
-    target_prepare(cache, surface, font);
-    cairo_t* cr = cache->cr;
-    // The base as it is (SOURCE: an exact copy of every pixel), then the time over it.
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(cr, cache->base, 0, 0);
-    cairo_paint(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-    if (lines)
-        text_out(cr, cache->layout, 0, ELAPSED_Y,
-                 std::string_view(elapsed_text, strnlen(elapsed_text, ELAPSED_TEXT_LENGTH)));
-    cairo_surface_flush(surface);
+namespace {
 
-    display_skin_and(surface, skin);
-}
-
-void display_skin_and(cairo_surface_t* surface, cairo_surface_t* skin)
+// surface &= skin over rows top .. bottom - 1 (within what both surfaces cover).
+void skin_and_rows(cairo_surface_t* surface, cairo_surface_t* skin, int top, int bottom)
 {
     cairo_surface_flush(surface);
     cairo_surface_flush(skin);
     int width = std::min({DISPLAY_WIDTH, cairo_image_surface_get_width(surface),
                           cairo_image_surface_get_width(skin)});
-    int height = std::min({DISPLAY_HEIGHT, cairo_image_surface_get_height(surface),
+    int height = std::min({bottom, cairo_image_surface_get_height(surface),
                            cairo_image_surface_get_height(skin)});
     uint8_t* target = cairo_image_surface_get_data(surface);
     const uint8_t* source = cairo_image_surface_get_data(skin);
     int target_stride = cairo_image_surface_get_stride(surface);
     int source_stride = cairo_image_surface_get_stride(skin);
-    for (int y = 0; y < height; ++y) {
+    for (int y = std::max(top, 0); y < height; ++y) {
         auto* t = reinterpret_cast<uint32_t*>(target + static_cast<size_t>(target_stride) * y);
         auto* s = reinterpret_cast<const uint32_t*>(source + static_cast<size_t>(source_stride) * y);
         for (int x = 0; x < width; ++x)
             t[x] &= s[x];
     }
     cairo_surface_mark_dirty(surface);
+}
+
+} // namespace
+
+void display_paint(DisplayCache* cache, cairo_surface_t* surface, cairo_surface_t* skin,
+                   const PangoFontDescription* font, const DisplayLines* lines, const char* elapsed_text)
+{
+    display_paint_rows(cache, surface, skin, font, lines, elapsed_text, 0, DISPLAY_HEIGHT);
+}
+
+void display_paint_rows(DisplayCache* cache, cairo_surface_t* surface, cairo_surface_t* skin,
+                        const PangoFontDescription* font, const DisplayLines* lines, const char* elapsed_text,
+                        int y, int height)
+{
+    const int top = std::max(y, 0);
+    const int bottom = std::min(y + height, DISPLAY_HEIGHT);
+    if (top >= bottom)
+        return;
+    if (!cache->base_valid || cache->base_font != font || cache->base_lines != lines)
+        base_build(cache, font, lines);
+    target_prepare(cache, surface, font);
+    cairo_t* cr = cache->cr;
+    cairo_save(cr);
+    cairo_rectangle(cr, 0, top, DISPLAY_WIDTH, bottom - top);
+    cairo_clip(cr);
+    // The base as it is (SOURCE: an exact copy of every pixel), then the time over it.
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, cache->base, 0, 0);
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    if (lines && top < ELAPSED_Y + DISPLAY_TIME_HEIGHT && bottom > ELAPSED_Y)
+        text_out(cr, cache->layout, 0, ELAPSED_Y,
+                 std::string_view(elapsed_text, strnlen(elapsed_text, ELAPSED_TEXT_LENGTH)));
+    cairo_restore(cr);
+    cairo_surface_flush(surface);
+
+    skin_and_rows(surface, skin, top, bottom);
+}
+
+void display_skin_and(cairo_surface_t* surface, cairo_surface_t* skin)
+{
+    skin_and_rows(surface, skin, 0, DISPLAY_HEIGHT);
 }

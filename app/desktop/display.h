@@ -96,6 +96,14 @@ void display_cache_release(DisplayCache* cache);
 void display_paint(DisplayCache* cache, cairo_surface_t* surface, cairo_surface_t* skin,
                    const PangoFontDescription* font, const DisplayLines* lines, const char* elapsed_text);
 
+// The same picture, only its rows y .. y + height - 1 (cut to the display): those
+// rows of surface end as display_paint leaves them, the others as they were. A
+// paint of the toolkit's damaged rows alone, most often the time's, costs a
+// tenth of the whole.
+void display_paint_rows(DisplayCache* cache, cairo_surface_t* surface, cairo_surface_t* skin,
+                        const PangoFontDescription* font, const DisplayLines* lines, const char* elapsed_text,
+                        int y, int height);
+
 // surface &= skin, byte by byte, over the top-left DISPLAY_WIDTH x DISPLAY_HEIGHT
 // (or the part of it that both surfaces cover).
 void display_skin_and(cairo_surface_t* surface, cairo_surface_t* skin);

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -391,6 +393,66 @@ TEST(Display, AKeptCachePaintsWhatAFreshPaintDoes)
     cairo_surface_destroy(targets[0]);
     cairo_surface_destroy(targets[1]);
     pango_font_description_free(bold);
+    pango_font_description_free(font);
+    cairo_surface_destroy(skin);
+}
+
+// A paint of some rows alone, over a surface that holds an older picture (another
+// time, or another tune), gives those rows of the picture of now, time and skin
+// included, and leaves every other row as it was: the rows of the time, rows
+// across the strings and the time, one row, and rows past the display's edge.
+TEST(Display, APaintOfSomeRowsGivesThoseRowsOfTheWholePicture)
+{
+    cairo_surface_t* skin = skin_make(-1);
+    PangoFontDescription* font = display_font_create();
+    TuneInfo old_tune = {"Old Tune", "Someone", "1987"};
+    TuneInfo tune = {"Spring", "A. Composer", "2024 Tarnwell"};
+    DisplayLines old_lines;
+    DisplayLines lines;
+    display_lines_prepare(&old_lines, &old_tune);
+    display_lines_prepare(&lines, &tune);
+    const struct {
+        int y, height;
+    } cases[] = {{TIME_ROWS[0], TIME_ROWS[1] - TIME_ROWS[0]}, {10, 100}, {105, 1}, {180, 50}, {-10, 30}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.y);
+        for (const DisplayLines* before : {&old_lines, &lines}) {
+            cairo_surface_t* surface = display_surface_create();
+            DisplayCache kept{};
+            display_paint(&kept, surface, skin, font, before, "Time elapsed: 12:34");
+            cairo_surface_t* older = display_surface_create();
+            DisplayCache once{};
+            display_paint(&once, older, skin, font, before, "Time elapsed: 12:34");
+            display_cache_release(&once);
+            if (before != &lines)
+                display_cache_forget(&kept);
+            display_paint_rows(&kept, surface, skin, font, &lines, "Time elapsed: 00:07", c.y, c.height);
+            cairo_surface_t* whole = display_surface_create();
+            display_paint(&once, whole, skin, font, &lines, "Time elapsed: 00:07");
+            display_cache_release(&once);
+            display_cache_release(&kept);
+            Painted got{surface};
+            Painted want{whole};
+            Painted was{older};
+            const int top = std::max(c.y, 0);
+            const int bottom = std::min(c.y + c.height, DISPLAY_HEIGHT);
+            EXPECT_TRUE(got.same_in(want, 0, top, DISPLAY_WIDTH, bottom));
+            EXPECT_TRUE(got.same_in(was, 0, 0, DISPLAY_WIDTH, top));
+            EXPECT_TRUE(got.same_in(was, 0, bottom, DISPLAY_WIDTH, DISPLAY_HEIGHT));
+        }
+    }
+    // The old picture and the new differ where the cases look.
+    cairo_surface_t* a = display_surface_create();
+    cairo_surface_t* b = display_surface_create();
+    DisplayCache once{};
+    display_paint(&once, a, skin, font, &old_lines, "Time elapsed: 12:34");
+    display_cache_release(&once);
+    display_paint(&once, b, skin, font, &lines, "Time elapsed: 00:07");
+    display_cache_release(&once);
+    Painted old_picture{a};
+    Painted new_picture{b};
+    EXPECT_FALSE(old_picture.same_in(new_picture, 0, TIME_ROWS[0], DISPLAY_WIDTH, TIME_ROWS[1]));
+    EXPECT_FALSE(old_picture.same_in(new_picture, 0, 0, DISPLAY_WIDTH, 20));
     pango_font_description_free(font);
     cairo_surface_destroy(skin);
 }
