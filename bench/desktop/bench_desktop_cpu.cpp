@@ -15,7 +15,9 @@
 // Playing also runs a third program over the same window, the sleep loop with a
 // silent sound device at the player's callback size: floor_cpu_ms is its cost,
 // floor_ratio floor / bare (what streaming sound at all adds to the loop) and
-// floor_player_ratio player / floor (what the player adds to that).
+// floor_player_ratio player / floor (what the player adds to that). Paused is the
+// player playing the same tune, paused with a click on its Pause button (through
+// xdotool) before the window starts, against the same yardsticks.
 #include <benchmark/benchmark.h>
 
 #include <cerrno>
@@ -89,7 +91,25 @@ bool child_end(pid_t pid)
 // The yardsticks that run beside the player.
 enum class Yardsticks { BARE, BARE_AND_FLOOR };
 
-void desktop_cpu_measure(benchmark::State& state, char* const player_argv[], Yardsticks yardsticks)
+// Clicks the Pause button of the player's window (client 140..200 x 120..150
+// below a menu bar of some 25 pixels; the window has no frame on a bare X
+// server). True once xdotool has done it.
+bool player_pause_click()
+{
+    char* argv[] = {const_cast<char*>("xdotool"), const_cast<char*>("search"), const_cast<char*>("--sync"),
+                    const_cast<char*>("--onlyvisible"), const_cast<char*>("--name"),
+                    const_cast<char*>("^Tarnwell V0.2b$"), const_cast<char*>("mousemove"),
+                    const_cast<char*>("--window"), const_cast<char*>("%1"), const_cast<char*>("170"),
+                    const_cast<char*>("160"), const_cast<char*>("click"), const_cast<char*>("1"), nullptr};
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv, environ) != 0)
+        return false;
+    int status = 0;
+    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void desktop_cpu_measure(benchmark::State& state, char* const player_argv[], Yardsticks yardsticks,
+                         bool paused = false)
 {
     if (!std::getenv("DISPLAY")) {
         state.SkipWithError("no DISPLAY: run this benchmark under xvfb-run");
@@ -114,6 +134,17 @@ void desktop_cpu_measure(benchmark::State& state, char* const player_argv[], Yar
             return;
         }
         std::this_thread::sleep_for(SETTLE);
+        if (paused) {
+            if (!player_pause_click()) {
+                state.SkipWithError("cannot click the player's Pause button (is xdotool installed?)");
+                child_end(player);
+                child_end(bare);
+                if (with_floor)
+                    child_end(floor);
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::seconds(1)); // the last refill and callback done
+        }
         const int64_t main_start = child_main_thread_ns(player);
         const int64_t player_start = child_cpu_ns(player);
         const int64_t bare_start = child_cpu_ns(bare);
@@ -169,5 +200,12 @@ void BM_desktop_cpu_playing(benchmark::State& state)
     desktop_cpu_measure(state, argv, Yardsticks::BARE_AND_FLOOR);
 }
 BENCHMARK(BM_desktop_cpu_playing)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_desktop_cpu_paused(benchmark::State& state)
+{
+    char* argv[] = {const_cast<char*>(TARNWELL_DESKTOP), const_cast<char*>(TARNWELL_DEMO_TUNE), nullptr};
+    desktop_cpu_measure(state, argv, Yardsticks::BARE_AND_FLOOR, true);
+}
+BENCHMARK(BM_desktop_cpu_paused)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
