@@ -31,7 +31,8 @@ set_tests_properties(windows_names PROPERTIES LABELS e2e)
 # windows_package.sh: scripts/package-windows.sh's zip, unpacked and run.
 add_test(NAME windows_package
   COMMAND bash ${WINDOWS_E2E}/windows_package.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
-set_tests_properties(windows_package PROPERTIES LABELS e2e)
+# It and win_unzipped.sh both write the zip: never at once (RESOURCE_LOCK windows_zip).
+set_tests_properties(windows_package PROPERTIES LABELS e2e RESOURCE_LOCK windows_zip)
 
 # windows_console.sh: the console layer's unit tests on a Wine console, and Ctrl+C
 # during a render and during zsid pack and unpack.
@@ -68,6 +69,14 @@ if(TARNWELL_GUI)
 endif()
 if(TARNWELL_GUI)
   set_tests_properties(win_open PROPERTIES ENVIRONMENT "TARNWELL_HOST_BUILD=${TARNWELL_HOST_BUILD}")
+  # win_unzipped.sh: the zip unpacked, in a prefix made new: a tune named and titled
+  # in Greek, CJK and an emoji, made by its zsid.exe, played by its tarnwell.exe from
+  # the command line and dropped, the sound checked against the render, and its
+  # information printed into a file as the Linux programs print it.
+  add_test(NAME win_unzipped
+    COMMAND bash ${WINDOWS_E2E}/win_unzipped.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+  set_tests_properties(win_unzipped PROPERTIES LABELS "gui;e2e" RESOURCE_LOCK "wine_desktop;windows_zip"
+    ENVIRONMENT "TARNWELL_HOST_BUILD=${TARNWELL_HOST_BUILD}")
 endif()
 
 # windows_library.sh: libtarnwell.dll's exports and imports, and the C example
