@@ -117,7 +117,7 @@ else
 fi
 
 # --- (3) The console programs of the folder, into a file, against the Linux ones.
-"$host/tarnwell-play" --render "$work/linux.wav" "$root/$name" 2>/dev/null || fail "the Linux render failed"
+"$host/tarnwell-play" --render "$work/linux.wav" "$root/$name" >/dev/null 2>&1 || fail "the Linux render failed"
 (cd "$root" && wine "$root/tarnwell-play.exe" --render "$work/windows.wav" "$name") >/dev/null 2>&1 </dev/null ||
     fail "tarnwell-play.exe --render failed"
 cmp -s "$work/linux.wav" "$work/windows.wav" || fail "tarnwell-play.exe renders the tune otherwise than Linux"
