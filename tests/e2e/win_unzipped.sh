@@ -129,7 +129,7 @@ while IFS='|' read -r what line args; do
         fail "$what: exit status $?: $(tr -d '\r' <"$work/windows.err")"
     tr -d '\r' <"$work/windows.raw" >"$work/windows.out"
     grep -qxF "$line" "$work/windows.out" ||
-        fail "$what: no line \"$line\" (UTF-8 $(printf '%s' "$line" | od -An -tx1 | tr -d '\n')): $(od -An -c "$work/windows.out" | head -c 600)"
+        fail "$what: no line \"$line\" (UTF-8$(printf '%s' "$line" | od -An -tx1 | tr -d '\n')); its title line:$(grep -i '^title' "$work/windows.out" | od -An -tx1 | tr -d '\n')"
     cmp -s "$work/linux.out" "$work/windows.out" ||
         fail "$what: prints $(cat -A "$work/windows.out" | head -c 400), on Linux $(cat -A "$work/linux.out" | head -c 400)"
 done <<CASES
