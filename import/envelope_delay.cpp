@@ -111,60 +111,59 @@ int chip_envelope_next_step(const ChipEnvelope& env, uint8_t ad, uint8_t sr)
     return cycles_to_step(env.rate_counter, rate_period(env, ad, sr));
 }
 
+void envelope_delay_frame(EnvelopeDelays* delays, const EnvelopeFrame& h, ZsidFrame* frame)
+{
+    for (int v = 0; v < 3; ++v) {
+        EnvelopeDelayVoice& d = delays->voices[v];
+        // The chip's clock starts at power-on, cycle 0: a first frame boundary
+        // before it runs no cycles.
+        const int64_t call = std::max<int64_t>(d.last_cycle, h.call_cycle);
+        chip_envelope_run(&d.env, d.ad, d.sr, call - d.last_cycle);
+        // The envelope bytes take effect ENVELOPE_WRITE_LEAD cycles before the
+        // control byte: new rates already govern the counter at the gate edge.
+        d.ad = h.regs[7 * v + 5];
+        d.sr = h.regs[7 * v + 6];
+        chip_envelope_run(&d.env, d.ad, d.sr, ENVELOPE_WRITE_LEAD);
+        const int64_t now = call + ENVELOPE_WRITE_LEAD;
+        d.last_cycle = now;
+        const bool gate = h.regs[7 * v + 4] & 1;
+        ZsidVoiceFrame& out = frame->voices[v];
+        bool edge = false;
+        if (h.gate_dropped[v]) {
+            chip_envelope_gate(&d.env, false);
+            chip_envelope_gate(&d.env, true);
+            out.pulse |= RESTART_FLAG;
+            edge = true;
+        } else {
+            edge = chip_envelope_gate(&d.env, gate);
+        }
+        if (edge) {
+            // A release from level 0 is silent however late it starts.
+            const bool audible = d.env.state == 0 || d.env.level > 0;
+            const int64_t wait = chip_envelope_next_step(d.env, d.ad, d.sr);
+            d.target = audible && now + wait - h.frame_cycle >= LATE ? now + wait : 0;
+            if (d.target)
+                ++delays->placed;
+        }
+        const int64_t from = std::max(d.hold_until, h.frame_cycle);
+        if (d.target && d.target - from >= LATE) {
+            const int64_t index = std::min<int64_t>(15, (d.target - from + LATE) / DELAY_STEP);
+            out.pulse = uint16_t((out.pulse & ~0x000F) | index);
+            d.hold_until = from + index * DELAY_STEP;
+        }
+        if (d.target && d.target - d.hold_until < LATE)
+            d.target = 0;
+    }
+}
+
 int envelope_delay_apply(const std::vector<EnvelopeFrame>& history, std::vector<ZsidFrame>* frames,
                          ImportStop* stop)
 {
-    int placed = 0;
-    for (int v = 0; v < 3; ++v) {
-        ChipEnvelope env;
-        int64_t last_cycle = 0;
-        uint8_t ad = 0;
-        uint8_t sr = 0;
-        int64_t hold_until = 0;  // when the engine's hold from earlier indices ends
-        int64_t target = 0;      // when the chip's late start happens; 0: none pending
-        for (size_t k = 0; k < history.size() && k < frames->size(); ++k) {
-            if (k % IMPORT_STOP_FRAMES == 0 && import_stop_check(stop))
-                return placed;
-            const EnvelopeFrame& h = history[k];
-            // The chip's clock starts at power-on, cycle 0: a first frame boundary
-            // before it runs no cycles.
-            const int64_t call = std::max<int64_t>(last_cycle, h.call_cycle);
-            chip_envelope_run(&env, ad, sr, call - last_cycle);
-            // The envelope bytes take effect ENVELOPE_WRITE_LEAD cycles before the
-            // control byte: new rates already govern the counter at the gate edge.
-            ad = h.regs[7 * v + 5];
-            sr = h.regs[7 * v + 6];
-            chip_envelope_run(&env, ad, sr, ENVELOPE_WRITE_LEAD);
-            const int64_t now = call + ENVELOPE_WRITE_LEAD;
-            last_cycle = now;
-            const bool gate = h.regs[7 * v + 4] & 1;
-            ZsidVoiceFrame& out = (*frames)[k].voices[v];
-            bool edge = false;
-            if (h.gate_dropped[v]) {
-                chip_envelope_gate(&env, false);
-                chip_envelope_gate(&env, true);
-                out.pulse |= RESTART_FLAG;
-                edge = true;
-            } else {
-                edge = chip_envelope_gate(&env, gate);
-            }
-            if (edge) {
-                // A release from level 0 is silent however late it starts.
-                const bool audible = env.state == 0 || env.level > 0;
-                const int64_t wait = chip_envelope_next_step(env, ad, sr);
-                target = audible && now + wait - h.frame_cycle >= LATE ? now + wait : 0;
-                if (target)
-                    ++placed;
-            }
-            const int64_t from = std::max(hold_until, h.frame_cycle);
-            if (target && target - from >= LATE) {
-                const int64_t index = std::min<int64_t>(15, (target - from + LATE) / DELAY_STEP);
-                out.pulse = uint16_t((out.pulse & ~0x000F) | index);
-                hold_until = from + index * DELAY_STEP;
-            }
-            if (target && target - hold_until < LATE)
-                target = 0;
-        }
+    EnvelopeDelays delays;
+    for (size_t k = 0; k < history.size() && k < frames->size(); ++k) {
+        if (k % IMPORT_STOP_FRAMES == 0 && import_stop_check(stop))
+            return delays.placed;
+        envelope_delay_frame(&delays, history[k], &(*frames)[k]);
     }
-    return placed;
+    return delays.placed;
 }

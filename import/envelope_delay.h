@@ -54,13 +54,6 @@ struct EnvelopeFrame {
     bool gate_dropped[3] = {};   // the gate was seen low inside the frame, high at both ends
 };
 
-// Fills the delay index (pulse bits 0..3) and the restart flag (bit 12) of frames
-// from the register history. Returns the number of late envelope starts placed.
-// Asks stop (may be null) every IMPORT_STOP_FRAMES frames; once it says to give
-// up, the frames are left part done.
-int envelope_delay_apply(const std::vector<EnvelopeFrame>& history, std::vector<ZsidFrame>* frames,
-                         ImportStop* stop = nullptr);
-
 // The chip's envelope of one voice, exposed for tests.
 struct ChipEnvelope {
     int state = 2;          // 0 attack, 1 decay/sustain, 2 release
@@ -69,6 +62,33 @@ struct ChipEnvelope {
     int exp_counter = 0;    // rate steps since the last level step in decay and release
     bool frozen_zero = true; // at level 0 after a decay or release: no more steps
 };
+
+// The model's state between two frames, per voice: each voice's envelope runs on
+// its own, so the frames can be placed one at a time as the emulation makes them.
+struct EnvelopeDelayVoice {
+    ChipEnvelope env;
+    int64_t last_cycle = 0; // the cycle the envelope has been run to
+    uint8_t ad = 0;         // the attack/decay and sustain/release bytes in force
+    uint8_t sr = 0;
+    int64_t hold_until = 0; // when the engine's hold from earlier indices ends
+    int64_t target = 0;     // when the chip's late start happens; 0: none pending
+};
+
+struct EnvelopeDelays {
+    EnvelopeDelayVoice voices[3];
+    int placed = 0;         // late envelope starts placed so far
+};
+
+// Places the delay index and the restart flag of the next frame, whose register
+// history is h: frames must come in order, from the first.
+void envelope_delay_frame(EnvelopeDelays* delays, const EnvelopeFrame& h, ZsidFrame* frame);
+
+// Fills the delay index (pulse bits 0..3) and the restart flag (bit 12) of frames
+// from the register history. Returns the number of late envelope starts placed.
+// Asks stop (may be null) every IMPORT_STOP_FRAMES frames; once it says to give
+// up, the frames are left part done.
+int envelope_delay_apply(const std::vector<EnvelopeFrame>& history, std::vector<ZsidFrame>* frames,
+                         ImportStop* stop = nullptr);
 
 // Runs the envelope for cycles with the given register bytes.
 void chip_envelope_run(ChipEnvelope* env, uint8_t attack_decay, uint8_t sustain_release, int64_t cycles);

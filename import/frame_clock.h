@@ -11,7 +11,7 @@
 // The score is the share of changes inside the best window less the window's share of
 // the circle, so that a divisor of the period (whose window is a larger share) loses;
 // the period is searched in whole cycles over the first seconds, then confirmed
-// against the whole run.
+// against all the changes of the run given (the importer gives the first seconds).
 //
 // The phase: every change of a call ends its slice at or after the call, so the
 // earliest slice end (modulo the period) approaches the call's start from above; the

@@ -239,6 +239,8 @@ bool run_slices(const SidEmulationInput& input, SidEmulation* run)
             run->error = "the import was stopped";
             return false;
         }
+        if (input.slices_added && !run->slices.empty() && run->slices.size() % IMPORT_STOP_SLICES == 0)
+            input.slices_added(*run);
         engine.play(discard, 1);
         if (!engine.isPlaying()) {
             run->stopped = true;

@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,8 @@ struct SidSlice {
     uint8_t regs[25] = {};
 };
 
+struct SidEmulation;
+
 struct SidEmulationInput {
     const uint8_t* bytes = nullptr; // the whole .sid file
     size_t size = 0;
@@ -39,6 +42,9 @@ struct SidEmulationInput {
     double silence_limit = 20;      // give up when nothing sounded by then, seconds
     ImportStop* stop = nullptr;     // asked every IMPORT_STOP_SLICES slices (and every
                                     // millisecond while the tables are built); may be null
+    // Called on the run's thread with the run so far every IMPORT_STOP_SLICES
+    // slices, so that what the slices make can be taken as they come; may be empty.
+    std::function<void(const SidEmulation&)> slices_added;
 };
 
 struct SidEmulation {

@@ -7,6 +7,8 @@
 #include "import/sid_header.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstddef>
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -106,12 +108,18 @@ ZsidFrame frame_map(const uint8_t* regs, double clock)
     return f;
 }
 
+// The pulse word's width bits: the delay index and the restart flag beside them
+// come from the envelope model, not from the chip's registers.
+constexpr uint16_t PULSE_WIDTH_BITS = 0x0FF0;
+
+// The registers of two frames agree (the envelope model's bits aside).
 bool frame_equal(const ZsidFrame& a, const ZsidFrame& b)
 {
     for (int v = 0; v < 3; ++v) {
         const ZsidVoiceFrame& x = a.voices[v];
         const ZsidVoiceFrame& y = b.voices[v];
-        if (x.control != y.control || x.frequency != y.frequency || x.pulse != y.pulse ||
+        if (x.control != y.control || x.frequency != y.frequency ||
+            (x.pulse & PULSE_WIDTH_BITS) != (y.pulse & PULSE_WIDTH_BITS) ||
             x.attack_decay != y.attack_decay || x.sustain_release != y.sustain_release)
             return false;
     }
@@ -125,7 +133,7 @@ uint64_t frame_hash(const ZsidFrame& f)
     for (const ZsidVoiceFrame& v : f.voices) {
         mix(v.control);
         mix(v.frequency);
-        mix(v.pulse);
+        mix(v.pulse & PULSE_WIDTH_BITS);
         mix(v.attack_decay);
         mix(v.sustain_release);
     }
@@ -199,8 +207,228 @@ bool loop_find(const std::vector<ZsidFrame>& frames, size_t min_frames, ImportSt
     return false;
 }
 
-bool import_convert(const SidHeader& header, const SidEmulation& run, const SidImportOptions& options,
-                    ImportStop* stop, SidImport* im);
+// How far the frames made so far play as they are, whatever loop the search at the
+// end finds. A loop from S with period T replaces the frames from S + T on with those
+// of its first pass, whose envelope delays may differ; it needs frame j to equal
+// frame j + T from S to the end. A frame H is certain once, for every T up to H, some
+// frame k >= H already differs from frame k - T: no loop can then end at or before H.
+// Equal hashes count as equal frames, which errs on the safe side. Periods are
+// followed up to a bound that grows with the frames made, far beyond where playing
+// stands while the emulation runs ahead of it.
+struct LoopBound {
+    std::vector<uint64_t> hashes;     // of every frame made
+    std::vector<int64_t> last_break;  // [T]: the last frame k with frame k != frame k - T
+    size_t certain = 0;               // frames certain so far
+};
+
+constexpr size_t LOOP_BOUND_BASE = 3000; // periods followed at least, frames
+constexpr size_t LOOP_BOUND_SHARE = 16;  // and one in this many of the frames made
+
+void loop_bound_add(LoopBound* b, const ZsidFrame& frame)
+{
+    const size_t k = b->hashes.size();
+    b->hashes.push_back(frame_hash(frame));
+    const size_t periods = std::min(k, LOOP_BOUND_BASE + k / LOOP_BOUND_SHARE);
+    if (b->last_break.size() < periods + 1)
+        b->last_break.resize(periods + 1, -1);
+    const uint64_t h = b->hashes[k];
+    const uint64_t* before = b->hashes.data() + k;
+    int64_t* last = b->last_break.data();
+    for (size_t t = 1; t <= periods; ++t)
+        if (before[-ptrdiff_t(t)] != h)
+            last[t] = int64_t(k);
+}
+
+size_t loop_bound_certain(LoopBound* b)
+{
+    int64_t least = INT64_MAX;
+    size_t h = 0;
+    for (size_t t = 1; t < b->last_break.size(); ++t) {
+        least = std::min(least, b->last_break[t]);
+        if (least < int64_t(t))
+            break;
+        h = t;
+    }
+    b->certain = std::max(b->certain, h);
+    return b->certain;
+}
+
+// One import's conversion, frame by frame as the emulation's slices come: the
+// clock from the first CLOCK_SECONDS, then each frame once every slice that can
+// belong to it is in, its late envelope starts placed at once.
+struct Conversion {
+    const SidHeader* header = nullptr;
+    const SidImportOptions* options = nullptr;
+    ImportStop* stop = nullptr;
+    SidImport* im = nullptr;
+    bool clock_known = false;
+    FrameClock clock;
+    int64_t wanted = 0;      // frames to make
+    bool ended = false;      // the emulation stopped early: no more frames
+    std::vector<ZsidFrame> frames;
+    Losses losses;
+    uint8_t state[25] = {};
+    size_t next = 0;         // the next slice to take
+    EnvelopeDelays delays;
+    LoopBound bound;
+};
+
+// The frame period and phase are taken from the slices of the first seconds alone,
+// so that the first frames can be made, and played, while the emulation runs on.
+constexpr double CLOCK_SECONDS = 6.0;
+
+bool import_stopped(SidImport* im)
+{
+    im->stopped = true;
+    im->error = "the import was stopped";
+    return false;
+}
+
+// Makes every frame the slices so far complete (all of them once final: the
+// emulation has ended); false when the stop asks to give up.
+bool conversion_advance(Conversion* c, const SidEmulation& run, bool final)
+{
+    SidImport* im = c->im;
+    if (!c->clock_known) {
+        const int64_t limit = int64_t(CLOCK_SECONDS * run.clock);
+        if (!final && (run.slices.empty() || run.slices.back().end_cycle <= limit))
+            return true;
+        SidEmulation prefix;
+        prefix.clock = run.clock;
+        size_t count = 0;
+        while (count < run.slices.size() && run.slices[count].end_cycle <= limit)
+            ++count;
+        prefix.slices.assign(run.slices.begin(), run.slices.begin() + ptrdiff_t(count));
+        const int64_t vbi = frame_clock_vbi_period(im->ntsc);
+        c->clock = frame_clock_find(prefix, im->timed_by_tune ? 0 : vbi, im->ntsc, c->stop);
+        if (import_stop_check(c->stop))
+            return import_stopped(im);
+        im->period = c->clock.period;
+        im->period_found = c->clock.found;
+        c->wanted = int64_t(std::ceil(c->options->seconds * run.clock / double(c->clock.period)));
+        c->frames.reserve(size_t(c->wanted));
+        c->bound.hashes.reserve(size_t(c->wanted));
+        c->clock_known = true;
+    }
+    const FrameClock& clock = c->clock;
+    const size_t made_before = c->frames.size();
+    // Frames: frame k holds the registers of the last slice that ends at or before
+    // boundary k + 1. Boundary 0 lies before the first call.
+    for (int64_t k = int64_t(c->frames.size()); k < c->wanted && !c->ended; ++k) {
+        const int64_t boundary = clock.first + (k + 1) * clock.period;
+        if (c->next == run.slices.size()) {
+            if (final)
+                c->ended = true; // the emulation stopped early
+            break;
+        }
+        if (!final && run.slices.back().end_cycle <= boundary)
+            break; // later slices may still end before the boundary
+        if (k % IMPORT_STOP_FRAMES == 0 && import_stop_check(c->stop))
+            return import_stopped(im);
+        EnvelopeFrame ef;
+        ef.frame_cycle = clock.first + k * clock.period;
+        ef.call_cycle = ef.frame_cycle;
+        bool changed = false;
+        for (int v = 0; v < 3; ++v)
+            ef.gate_dropped[v] = false;
+        uint8_t* state = c->state;
+        const uint8_t gate_before[3] = {uint8_t(state[4] & 1), uint8_t(state[11] & 1), uint8_t(state[18] & 1)};
+        while (c->next < run.slices.size() && run.slices[c->next].end_cycle <= boundary) {
+            const size_t next = c->next;
+            const uint8_t* regs = run.slices[next].regs;
+            if (k == 0 && !changed && std::memcmp(regs, state, sizeof c->state) != 0) {
+                // The init's writes, and the first call's with them, come once the
+                // machine has started, off the grid of the later calls: they began
+                // after the previous slice ended. The later calls keep the grid,
+                // which times them to each other exactly.
+                changed = true;
+                const int64_t after = next > 0 ? run.slices[next - 1].end_cycle : 0;
+                ef.call_cycle = std::max(ef.frame_cycle, after);
+            }
+            losses_note_slice(&c->losses, regs, next > 0 ? run.slices[next - 1].regs : nullptr);
+            for (int v = 0; v < 3; ++v)
+                if ((regs[7 * v + 4] & 1) == 0)
+                    ef.gate_dropped[v] = true;
+            std::memcpy(state, regs, sizeof c->state);
+            ++c->next;
+        }
+        for (int v = 0; v < 3; ++v) {
+            // A gate seen low inside a frame that begins and ends with it high: the
+            // chip released and attacked again within the frame.
+            ef.gate_dropped[v] = ef.gate_dropped[v] && gate_before[v] && (state[7 * v + 4] & 1);
+        }
+        std::memcpy(ef.regs, state, sizeof ef.regs);
+        ZsidFrame frame = frame_map(state, run.clock);
+        // The loop is found in the register stream alone (the delay bits aside): the
+        // chip's late starts need not repeat with it (its rate counters keep their
+        // phase across the repeat, and a period of frames is rarely a whole number
+        // of the rates' periods), and the kept period carries those of its first pass.
+        if (c->options->envelope_delays)
+            envelope_delay_frame(&c->delays, ef, &frame);
+        c->frames.push_back(frame);
+        if (c->options->frames_made)
+            loop_bound_add(&c->bound, frame);
+    }
+    if (c->options->frames_made && !final && c->frames.size() > made_before && run.sounded)
+        c->options->frames_made(c->frames, std::min(c->frames.size(), loop_bound_certain(&c->bound)),
+                                size_t(c->wanted));
+    return true;
+}
+
+// The steps once the emulation has ended: the last frames, the loop and the tune.
+bool conversion_finish(Conversion* c, const SidEmulation& run)
+{
+    SidImport* im = c->im;
+    if (!conversion_advance(c, run, true))
+        return false;
+    std::vector<ZsidFrame>& frames = c->frames;
+    if (frames.empty()) {
+        im->error = "no sound: the emulation produced no frames";
+        return false;
+    }
+    int32_t loop_start = 0;
+    int32_t loop_period = 0;
+    const size_t min_frames = size_t(std::ceil(LOOP_MIN_SECONDS * run.clock / double(c->clock.period)));
+    if (import_stop_check(c->stop))
+        return import_stopped(im);
+    const bool looped = loop_find(frames, min_frames, c->stop, &loop_start, &loop_period);
+    im->delayed_starts = c->delays.placed;
+    if (import_stop_check(c->stop))
+        return import_stopped(im);
+    if (looped) {
+        frames.resize(size_t(loop_start) + size_t(loop_period));
+        im->looped = true;
+        im->loop_period = loop_period;
+        im->tune.loop_frame = loop_start;
+    }
+
+    const SidHeader& header = *c->header;
+    im->lost = losses_text(c->losses, run.slices.size(), sid_header_is_8580(header),
+                           std::max(run.sid_chips, int(header.sid_chips)));
+    ZsidTune& tune = im->tune;
+    tune.flags = 0; // the 50 Hz frame of 19655 engine cycles is never exact
+    tune.timer = uint16_t(std::min(65535.0, std::floor(double(c->clock.period) * ENGINE_CLOCK / run.clock + 0.5)));
+    tune.title = header.title;
+    tune.composer = header.author;
+    tune.copyright = header.released;
+    tune.frames = std::move(frames);
+    if (c->options->progress)
+        c->options->progress(1.0);
+    return true;
+}
+
+void conversion_begin(Conversion* c, const SidHeader& header, const SidImportOptions& options, ImportStop* stop,
+                      SidImport* im)
+{
+    c->header = &header;
+    c->options = &options;
+    c->stop = stop;
+    c->im = im;
+    im->songs = header.songs;
+    im->song = options.song == 0 ? header.start_song : options.song;
+    im->ntsc = sid_header_is_ntsc(header);
+    im->timed_by_tune = sid_header_song_timed_by_tune(header, im->song);
+}
 
 bool import_run(const uint8_t* bytes, size_t size, const SidImportOptions& options, SidImport* im)
 {
@@ -223,6 +451,9 @@ bool import_run(const uint8_t* bytes, size_t size, const SidImportOptions& optio
     }
     im->ntsc = sid_header_is_ntsc(header);
 
+    ImportStop stop{options.stop};
+    Conversion conversion;
+    conversion_begin(&conversion, header, options, &stop, im);
     SidEmulationInput input;
     input.bytes = bytes;
     input.size = size;
@@ -231,127 +462,28 @@ bool import_run(const uint8_t* bytes, size_t size, const SidImportOptions& optio
     // Room for the last frame's boundary, which may lie up to two periods late.
     input.seconds = options.seconds + 3.0 * 40000 / PAL_CLOCK;
     input.silence_limit = options.silence_limit;
-    ImportStop stop{options.stop};
     input.stop = &stop;
+    // Frames are made as the slices come only for a caller that takes them so:
+    // the result is the same either way.
+    bool converting = true;
+    if (options.frames_made)
+        input.slices_added = [&](const SidEmulation& run) {
+            if (converting && !conversion_advance(&conversion, run, false)) {
+                converting = false;
+                stop.stopped = true;
+            }
+        };
     SidEmulation run;
     if (!sid_emulation_run(input, &run)) {
         im->error = run.error;
         im->stopped = run.given_up;
         return false;
     }
+    if (!converting)
+        return import_stopped(im);
     if (options.progress)
         options.progress(0.8);
-    return import_convert(header, run, options, &stop, im);
-}
-
-bool import_stopped(SidImport* im)
-{
-    im->stopped = true;
-    im->error = "the import was stopped";
-    return false;
-}
-
-bool import_convert(const SidHeader& header, const SidEmulation& run, const SidImportOptions& options,
-                    ImportStop* stop, SidImport* im)
-{
-    im->songs = header.songs;
-    im->song = options.song == 0 ? header.start_song : options.song;
-    im->ntsc = sid_header_is_ntsc(header);
-    im->timed_by_tune = sid_header_song_timed_by_tune(header, im->song);
-    const int64_t vbi = frame_clock_vbi_period(im->ntsc);
-    const FrameClock clock = frame_clock_find(run, im->timed_by_tune ? 0 : vbi, im->ntsc, stop);
-    if (import_stop_check(stop))
-        return import_stopped(im);
-    im->period = clock.period;
-    im->period_found = clock.found;
-
-    // Frames: frame k holds the registers of the last slice that ends at or before
-    // boundary k + 1. Boundary 0 lies before the first call.
-    const int64_t wanted = int64_t(std::ceil(options.seconds * run.clock / double(clock.period)));
-    std::vector<ZsidFrame> frames;
-    std::vector<EnvelopeFrame> envelope_frames;
-    frames.reserve(size_t(wanted));
-    envelope_frames.reserve(size_t(wanted));
-    Losses losses;
-    uint8_t state[25] = {};
-    size_t next = 0;
-    for (int64_t k = 0; k < wanted; ++k) {
-        const int64_t boundary = clock.first + (k + 1) * clock.period;
-        if (next == run.slices.size())
-            break; // the emulation stopped early
-        if (k % IMPORT_STOP_FRAMES == 0 && import_stop_check(stop))
-            return import_stopped(im);
-        EnvelopeFrame ef;
-        ef.frame_cycle = clock.first + k * clock.period;
-        ef.call_cycle = ef.frame_cycle;
-        bool changed = false;
-        for (int v = 0; v < 3; ++v)
-            ef.gate_dropped[v] = false;
-        const uint8_t gate_before[3] = {uint8_t(state[4] & 1), uint8_t(state[11] & 1), uint8_t(state[18] & 1)};
-        while (next < run.slices.size() && run.slices[next].end_cycle <= boundary) {
-            const uint8_t* regs = run.slices[next].regs;
-            if (k == 0 && !changed && std::memcmp(regs, state, sizeof state) != 0) {
-                // The init's writes, and the first call's with them, come once the
-                // machine has started, off the grid of the later calls: they began
-                // after the previous slice ended. The later calls keep the grid,
-                // which times them to each other exactly.
-                changed = true;
-                const int64_t after = next > 0 ? run.slices[next - 1].end_cycle : 0;
-                ef.call_cycle = std::max(ef.frame_cycle, after);
-            }
-            losses_note_slice(&losses, regs, next > 0 ? run.slices[next - 1].regs : nullptr);
-            for (int v = 0; v < 3; ++v)
-                if ((regs[7 * v + 4] & 1) == 0)
-                    ef.gate_dropped[v] = true;
-            std::memcpy(state, regs, sizeof state);
-            ++next;
-        }
-        for (int v = 0; v < 3; ++v) {
-            // A gate seen low inside a frame that begins and ends with it high: the
-            // chip released and attacked again within the frame.
-            ef.gate_dropped[v] = ef.gate_dropped[v] && gate_before[v] && (state[7 * v + 4] & 1);
-        }
-        std::memcpy(ef.regs, state, sizeof ef.regs);
-        frames.push_back(frame_map(state, run.clock));
-        envelope_frames.push_back(ef);
-    }
-    if (frames.empty()) {
-        im->error = "no sound: the emulation produced no frames";
-        return false;
-    }
-
-    // The loop is found in the register stream alone: the chip's late starts need not
-    // repeat with it (its rate counters keep their phase across the repeat, and a
-    // period of frames is rarely a whole number of the rates' periods), and the kept
-    // period carries those of its first pass.
-    int32_t loop_start = 0;
-    int32_t loop_period = 0;
-    const size_t min_frames = size_t(std::ceil(LOOP_MIN_SECONDS * run.clock / double(clock.period)));
-    if (import_stop_check(stop))
-        return import_stopped(im);
-    const bool looped = loop_find(frames, min_frames, stop, &loop_start, &loop_period);
-    if (options.envelope_delays)
-        im->delayed_starts = envelope_delay_apply(envelope_frames, &frames, stop);
-    if (import_stop_check(stop))
-        return import_stopped(im);
-    if (looped) {
-        frames.resize(size_t(loop_start) + size_t(loop_period));
-        im->looped = true;
-        im->loop_period = loop_period;
-        im->tune.loop_frame = loop_start;
-    }
-
-    im->lost = losses_text(losses, run.slices.size(), sid_header_is_8580(header), std::max(run.sid_chips, int(header.sid_chips)));
-    ZsidTune& tune = im->tune;
-    tune.flags = 0; // the 50 Hz frame of 19655 engine cycles is never exact
-    tune.timer = uint16_t(std::min(65535.0, std::floor(double(clock.period) * ENGINE_CLOCK / run.clock + 0.5)));
-    tune.title = header.title;
-    tune.composer = header.author;
-    tune.copyright = header.released;
-    tune.frames = std::move(frames);
-    if (options.progress)
-        options.progress(1.0);
-    return true;
+    return conversion_finish(&conversion, run);
 }
 
 } // namespace
@@ -360,7 +492,9 @@ bool sid_import_convert(const SidHeader& header, const SidEmulation& run, const 
                         SidImport* im)
 {
     ImportStop stop{options.stop};
-    return import_convert(header, run, options, &stop, im);
+    Conversion conversion;
+    conversion_begin(&conversion, header, options, &stop, im);
+    return conversion_finish(&conversion, run);
 }
 
 bool sid_import(const uint8_t* bytes, size_t size, const SidImportOptions& options, SidImport* import)

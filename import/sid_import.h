@@ -6,6 +6,12 @@
 // (frame_clock.h), the chip registers mapped to zsid columns (below), the late
 // envelope starts of the 6581 (envelope_delay.h), and the loop search.
 //
+// The frames' period and phase are found from the first 6 s of the run alone, and
+// each frame is made as soon as the slices that can belong to it are in, its late
+// envelope starts placed with it: the frames can be played while the emulation
+// runs on (frames_made below), and they are the same as when the whole run is
+// converted at its end.
+//
 // Mapping, for a tune clocked at C CPU cycles per second (985248 PAL, 1022727
 // NTSC) onto the engine's chip clock of 982750:
 // - frame length: the period of the calls, P cycles, becomes the timer value
@@ -35,6 +41,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 struct SidImportOptions {
     unsigned song = 0;          // 1-based; 0: the tune's start song
@@ -46,6 +53,13 @@ struct SidImportOptions {
     // Asked about once a millisecond of the import's work (import_stop.h); true
     // gives the import up: sid_import returns false with stopped set. May be empty.
     std::function<bool()> stop;
+    // For playing while the import runs: called on the importing thread as frames
+    // are made, with the frames so far, how many of them play as they are whatever
+    // loop the end finds (the first frames of a loop's repeats may still be replaced
+    // by those of its first pass), and the frames the whole length takes (the
+    // vector is reserved for them: its storage stays put). May be empty. The tune
+    // made is the same with or without it.
+    std::function<void(const std::vector<ZsidFrame>& frames, size_t playable, size_t length)> frames_made;
 };
 
 struct SidImport {
