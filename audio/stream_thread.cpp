@@ -22,7 +22,7 @@ struct StreamThread {
 
 void stream_refill(SoundBuffer* sound_buffer, uint32_t* write_pos, int32_t samples_per_frame,
                    SidEngine* engine, uint32_t buffer_bytes, bool* ring_full,
-                   const StreamFrameHook* hook)
+                   const StreamFrameHook* hook, const StreamFrameGate* gate)
 {
     if (samples_per_frame <= 0)
         return;
@@ -38,6 +38,8 @@ void stream_refill(SoundBuffer* sound_buffer, uint32_t* write_pos, int32_t sampl
                                                     : play + buffer_bytes - *write_pos;
     const uint32_t frames = free_bytes / frame_bytes;
     for (uint32_t frame = 0; frame < frames; frame++) {
+        if (gate && gate->ready && !gate->ready(gate->user, engine))
+            return;
         void* region1 = nullptr;
         void* region2 = nullptr;
         uint32_t bytes1 = 0;
@@ -75,7 +77,7 @@ void stream_thread(StreamContext* context)
         guard.unlock();
         stream_refill(context->sound_buffer, &context->write_pos, context->samples_per_frame,
                       context->engine, context->buffer_bytes, &context->ring_full,
-                      &context->frame_hook);
+                      &context->frame_hook, &context->frame_gate);
         // The wait runs from the end of the refill; a pause that arrives meanwhile
         // does not shorten or restart it, so resume keeps this rhythm.
         const auto next_refill =

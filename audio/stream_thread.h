@@ -42,6 +42,16 @@ struct StreamFrameHook {
     void* user = nullptr;
 };
 
+// Whether the engine's next frame may be rendered yet, for a tune whose frames are
+// still being made while it plays (import/sid_stream.h): when it says no, the
+// refill ends there and the next one, a period later, tries again; the end of the
+// thread cuts that wait short. Runs on whatever thread refills; it must not
+// allocate or block.
+struct StreamFrameGate {
+    bool (*ready)(void* user, SidEngine* engine) = nullptr;
+    void* user = nullptr;
+};
+
 struct StreamContext {
     SoundBuffer* sound_buffer = nullptr;
     SidEngine* engine = nullptr;
@@ -51,6 +61,7 @@ struct StreamContext {
     bool ring_full = false;          // the last refill wrote right up to the cursor it read
     bool start_full = false;         // the caller filled the ring up to the cursor before the start
     StreamFrameHook frame_hook;      // none by default: the frames go in as rendered
+    StreamFrameGate frame_gate;      // none by default: every frame is there
     StreamState stream_state;
 };
 
@@ -81,7 +92,8 @@ void stream_thread(StreamContext* context);
 // filled it up to this very cursor, which has not moved since (a stopped buffer,
 // as around a pause): then nothing has played, and nothing queued is overwritten.
 // ring_full may be null (no previous refill to remember). hook, when given, goes
-// over each frame after it is rendered and before it is copied.
+// over each frame after it is rendered and before it is copied; gate, when given,
+// ends the refill before a frame that is not there yet.
 void stream_refill(SoundBuffer* sound_buffer, uint32_t* write_pos, int32_t samples_per_frame,
                    SidEngine* engine, uint32_t buffer_bytes, bool* ring_full = nullptr,
-                   const StreamFrameHook* hook = nullptr);
+                   const StreamFrameHook* hook = nullptr, const StreamFrameGate* gate = nullptr);

@@ -407,7 +407,7 @@ bool conversion_finish(Conversion* c, const SidEmulation& run)
                            std::max(run.sid_chips, int(header.sid_chips)));
     ZsidTune& tune = im->tune;
     tune.flags = 0; // the 50 Hz frame of 19655 engine cycles is never exact
-    tune.timer = uint16_t(std::min(65535.0, std::floor(double(c->clock.period) * ENGINE_CLOCK / run.clock + 0.5)));
+    tune.timer = sid_import_timer(c->clock.period, im->ntsc);
     tune.title = header.title;
     tune.composer = header.author;
     tune.copyright = header.released;
@@ -508,6 +508,12 @@ bool sid_import(const uint8_t* bytes, size_t size, const SidImportOptions& optio
         import->error = "the import failed";
     }
     return false;
+}
+
+uint16_t sid_import_timer(int64_t period, bool ntsc)
+{
+    const double clock = ntsc ? NTSC_CLOCK : PAL_CLOCK;
+    return uint16_t(std::min(65535.0, std::floor(double(period) * ENGINE_CLOCK / clock + 0.5)));
 }
 
 bool sid_import_songs(const uint8_t* bytes, size_t size, unsigned* songs, unsigned* start_song, std::string* why)

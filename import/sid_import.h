@@ -88,6 +88,9 @@ bool sid_import(const uint8_t* bytes, size_t size, const SidImportOptions& optio
 bool sid_import_convert(const SidHeader& header, const SidEmulation& run, const SidImportOptions& options,
                         SidImport* import);
 
+// The zsid timer value of a frame of period CPU cycles: engine cycles, rounded.
+uint16_t sid_import_timer(int64_t period, bool ntsc);
+
 // Reads just the header: the number of songs and the start song (1-based); false
 // with why set when the header is refused.
 bool sid_import_songs(const uint8_t* bytes, size_t size, unsigned* songs, unsigned* start_song, std::string* why);

@@ -119,6 +119,8 @@ int zsid_check(const uint8_t* image, uint32_t image_size)
     return ZSID_OK;
 }
 
+int image_fill(SidEngine* engine);
+
 } // namespace
 
 const char* zsid_result_text(int result)
@@ -173,6 +175,28 @@ int zsid_parse(SidEngine* engine, const uint8_t* raw, size_t raw_size)
         return ZSID_BAD_VERSION;
     if (stream_result != ZSID_OK)
         return stream_result;
+    return image_fill(engine);
+}
+
+int zsid_image_open(SidEngine* engine, uint8_t* image, uint32_t image_size)
+{
+    engine->image = image;
+    engine->image_size = image_size;
+    if (image_size < 4 || std::memcmp(image, "ZSID", 4) != 0)
+        return ZSID_BAD_MAGIC;
+    if (image_size >= 6 && image[5] == 0 && image[4] <= 1)
+        return ZSID_BAD_VERSION;
+    return image_fill(engine);
+}
+
+namespace {
+
+// The engine filled from the header of its image, which has passed the magic and
+// the version; the image's layout is checked first.
+int image_fill(SidEngine* engine)
+{
+    const uint8_t* image = engine->image;
+    const uint32_t image_size = engine->image_size;
     if (image_size < uint32_t(ZSID_HEADER_BYTES))
         return image_size >= 4 ? ZSID_BAD_HEADER : ZSID_BAD_MAGIC;
     const int check = zsid_check(image, image_size);
@@ -194,7 +218,7 @@ int zsid_parse(SidEngine* engine, const uint8_t* raw, size_t raw_size)
     for (int32_t i = 0; i < 16; ++i)
         engine->delay_table[i] = static_cast<int32_t>(double((i + shift) * 2048 * SAMPLE_RATE) * per_cycle);
 
-    char* text = reinterpret_cast<char*>(image);
+    char* text = reinterpret_cast<char*>(engine->image);
     engine->tune_info.title = text + ZSID_HEADER_BYTES;
     engine->tune_info.composer = engine->tune_info.title + std::strlen(engine->tune_info.title) + 1;
     engine->tune_info.copyright = engine->tune_info.composer + std::strlen(engine->tune_info.composer) + 1;
@@ -233,6 +257,8 @@ int zsid_parse(SidEngine* engine, const uint8_t* raw, size_t raw_size)
     }
     return ZSID_OK;
 }
+
+} // namespace
 
 int zsid_open(SidEngine* engine, const uint8_t* raw, size_t raw_size, int* frame_count_out,
               int* samples_per_frame_out)

@@ -60,5 +60,8 @@ int zsid_load_file(const char* path, uint8_t** raw_out, SidEngine* engine,
 int zsid_open(SidEngine* engine, const uint8_t* raw, size_t raw_size,
               int* frame_count_out, int* samples_per_frame_out);
 
+// Fills the engine from an image already inflated (malloc'd), which it takes: the
+// engine owns it from the call on, also when the result is not ZSID_OK.
+int zsid_image_open(SidEngine* engine, uint8_t* image, uint32_t image_size);
 // Inflates raw into engine->image and fills the engine from the header.
 int zsid_parse(SidEngine* engine, const uint8_t* raw, size_t raw_size);

@@ -24,6 +24,32 @@ void put_bytes(uint8_t* to, const void* from, size_t size)
 
 } // namespace
 
+void zsid_image_frame_put(uint8_t* image, size_t data_offset, size_t n, size_t k, const ZsidFrame& f, bool samples)
+{
+    uint8_t* p = image;
+    const size_t data = data_offset;
+    for (size_t v = 0; v < 3; ++v) {
+        uint8_t* block = p + data + 7 * n * v;
+        const ZsidVoiceFrame& voice = f.voices[v];
+        block[k] = voice.control;
+        le16_write(block + n + 2 * k, voice.frequency);
+        le16_write(block + 3 * n + 2 * k, voice.pulse);
+        block[5 * n + 2 * k] = voice.attack_decay;
+        block[5 * n + 2 * k + 1] = voice.sustain_release;
+    }
+    uint8_t* filter = p + data + 21 * n + 4 * k;
+    le16_write(filter, f.cutoff);
+    filter[2] = f.mode;
+    filter[3] = f.routing;
+    if (samples) {
+        uint8_t* s = p + data + 25 * n + 7 * k;
+        s[0] = f.sample_command;
+        le16_write(s + 1, f.sample_start);
+        le16_write(s + 3, f.sample_end);
+        le16_write(s + 5, f.sample_period);
+    }
+}
+
 std::vector<uint8_t> zsid_image_build(const ZsidTune& tune)
 {
     const size_t n = tune.frames.size();
@@ -45,29 +71,8 @@ std::vector<uint8_t> zsid_image_build(const ZsidTune& tune)
         at += s->size() + 1; // the NUL is already there
     }
     put_bytes(p + at, tune.gap.data(), tune.gap.size());
-    for (size_t k = 0; k < n; ++k) {
-        const ZsidFrame& f = tune.frames[k];
-        for (size_t v = 0; v < 3; ++v) {
-            uint8_t* block = p + data + 7 * n * v;
-            const ZsidVoiceFrame& voice = f.voices[v];
-            block[k] = voice.control;
-            le16_write(block + n + 2 * k, voice.frequency);
-            le16_write(block + 3 * n + 2 * k, voice.pulse);
-            block[5 * n + 2 * k] = voice.attack_decay;
-            block[5 * n + 2 * k + 1] = voice.sustain_release;
-        }
-        uint8_t* filter = p + data + 21 * n + 4 * k;
-        le16_write(filter, f.cutoff);
-        filter[2] = f.mode;
-        filter[3] = f.routing;
-        if (samples) {
-            uint8_t* s = p + data + 25 * n + 7 * k;
-            s[0] = f.sample_command;
-            le16_write(s + 1, f.sample_start);
-            le16_write(s + 3, f.sample_end);
-            le16_write(s + 5, f.sample_period);
-        }
-    }
+    for (size_t k = 0; k < n; ++k)
+        zsid_image_frame_put(p, data, n, k, tune.frames[k], samples);
     put_bytes(p + data + (samples ? 32 : 25) * n, tune.sample_data.data(), tune.sample_data.size());
     return image;
 }

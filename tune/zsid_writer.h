@@ -1,6 +1,6 @@
 // Building zsid tunes: the register values of every frame, held as plain records,
 // laid out as an image column by column and deflated into a file. Used by the tune
-// tool and by tests to make fixtures; not by playback.
+// tool, the importer and tests; playback reads only what they make.
 #pragma once
 
 #include <cstddef>
@@ -42,6 +42,11 @@ struct ZsidTune {
 
 // The inflated image: header, strings, gap, columns, sample data.
 std::vector<uint8_t> zsid_image_build(const ZsidTune& tune);
+
+// Writes frame k into an image of n frames laid out as zsid_image_build lays it out,
+// its frame data from data_offset, with a sample column when samples is set.
+void zsid_image_frame_put(uint8_t* image, size_t data_offset, size_t n, size_t k, const ZsidFrame& frame,
+                          bool samples);
 
 // A file's bytes: the image size, then image deflated as one zlib stream.
 std::vector<uint8_t> zsid_file_build(const std::vector<uint8_t>& image);
