@@ -7,6 +7,23 @@
 #include "tune/zsid.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// Takes the builder, loaded, and the snapshot of frame 0.
+void table_begin(SeekTable* table, SidEngine* builder)
+{
+    table->builder = builder;
+    table->built_frames = 0;
+    const int32_t samples_per_frame = builder->samples_per_frame;
+    table->interval = samples_per_frame < SAMPLE_RATE ? SAMPLE_RATE / samples_per_frame : 1;
+    table->snapshots.emplace_back();
+    engine_snapshot_take(builder, &table->snapshots.back());
+}
+
+} // namespace
 
 bool seek_table_open(SeekTable* table, const uint8_t* raw, size_t raw_size)
 {
@@ -18,11 +35,26 @@ bool seek_table_open(SeekTable* table, const uint8_t* raw, size_t raw_size)
         engine_free(builder);
         return false;
     }
-    table->builder = builder;
-    table->built_frames = 0;
-    table->interval = samples_per_frame < SAMPLE_RATE ? SAMPLE_RATE / samples_per_frame : 1;
-    table->snapshots.emplace_back();
-    engine_snapshot_take(builder, &table->snapshots.back());
+    table_begin(table, builder);
+    return true;
+}
+
+bool seek_table_open_image(SeekTable* table, const uint8_t* image, size_t image_size)
+{
+    seek_table_close(table);
+    SidEngine* builder = engine_alloc();
+    uint8_t* copy = static_cast<uint8_t*>(std::malloc(image_size));
+    if (!builder || !copy || image_size > UINT32_MAX) {
+        std::free(copy);
+        engine_free(builder);
+        return false;
+    }
+    std::memcpy(copy, image, image_size);
+    if (zsid_image_open(builder, copy, uint32_t(image_size)) != ZSID_OK) {
+        engine_free(builder);
+        return false;
+    }
+    table_begin(table, builder);
     return true;
 }
 

@@ -31,6 +31,8 @@ struct SeekTable {
 // and takes the snapshot of frame 0. False, with nothing held, when it does not
 // load. The engine tables must be built.
 bool seek_table_open(SeekTable* table, const uint8_t* raw, size_t raw_size);
+// The same from an image already inflated (copied), for a tune loaded from one.
+bool seek_table_open_image(SeekTable* table, const uint8_t* image, size_t image_size);
 void seek_table_close(SeekTable* table);
 
 // Renders at most budget frames more, taking the snapshots on the way, and stops

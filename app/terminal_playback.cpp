@@ -5,6 +5,8 @@
 #include "engine/engine.h"
 
 #include <chrono>
+#include <string>
+#include <vector>
 #include <thread>
 
 namespace {
@@ -12,6 +14,8 @@ namespace {
 // The seek table is built this far past the position of a tune that plays for
 // ever: 30 minutes at 50 frames a second.
 constexpr int64_t FOREVER_BUILD_AHEAD_FRAMES = 90000;
+// How often the end is looked at while a seek waits for a .sid's import.
+constexpr int64_t SID_SEEK_POLL_MS = 20;
 
 constexpr int64_t BYTES_PER_SECOND = int64_t(SAMPLE_RATE) * 2;
 // A tune queued after another is written from the old span's end on only while the
@@ -36,6 +40,12 @@ uint32_t clock_now(const TerminalPlayback* playback)
 void shaper_apply(void* user, int16_t* samples, int32_t count)
 {
     play_shaper_frame(static_cast<PlayShaper*>(user), samples, count);
+}
+
+// The streaming thread's gate while a .sid's import runs.
+bool sid_frame_ready(void* user, SidEngine* engine)
+{
+    return terminal_sid_stream_ready(static_cast<const SidStream*>(user), engine);
 }
 
 // Ends the streaming thread, if one runs, and stops the buffer: its cursor stands.
@@ -105,7 +115,10 @@ bool stream_restart(TerminalPlayback* playback, int64_t linear_frame, bool pause
 {
     TerminalTune& tune = playback->tune;
     const int32_t samples_per_frame = tune.timeline.samples_per_frame;
-    seek_table_seek(&playback->seek_table, tune.engine, linear_frame);
+    // While a .sid is imported there is no seek table yet: its engine starts at
+    // frame 0, and a seek waits for the import (sid_take_over).
+    if (playback->seek_table.builder)
+        seek_table_seek(&playback->seek_table, tune.engine, linear_frame);
     playback->shaper.next_sample = (linear_frame - playback->span.first_frame) * samples_per_frame;
     const int64_t start_bytes = 2 * playback->shaper.next_sample;
 
@@ -150,8 +163,13 @@ bool stream_restart(TerminalPlayback* playback, int64_t linear_frame, bool pause
     // refill writes it round once, and the old sound is gone before it is heard.
     // Written from the old span's end, it fills up to the cursor, where the old
     // tune's queued samples begin.
+    context.frame_gate = StreamFrameGate{};
+    if (playback->sid_importing) {
+        context.frame_gate.ready = sid_frame_ready;
+        context.frame_gate.user = tune.stream;
+    }
     stream_refill(context.sound_buffer, &context.write_pos, samples_per_frame, context.engine,
-                  context.buffer_bytes, &context.ring_full, &context.frame_hook);
+                  context.buffer_bytes, &context.ring_full, &context.frame_hook, &context.frame_gate);
     context.start_full = context.ring_full;
     if (!stream_thread_start(&context))
         return false;
@@ -177,6 +195,77 @@ void device_release(TerminalPlayback* playback)
 uint32_t frame_ms(const TerminalPlayback* playback, int64_t linear_frame)
 {
     return timeline_frame_start_ms(playback->tune.timeline, linear_frame);
+}
+
+// The span's end and the shaper's length from the tune's timeline.
+void span_set(TerminalPlayback* playback)
+{
+    const TuneTimeline& timeline = playback->tune.timeline;
+    const int64_t first = playback->span.first_frame;
+    playback->span = play_length_span(playback->length, timeline.frame_count, timeline.loop_frame,
+                                      timeline.samples_per_frame);
+    playback->span.first_frame = first;
+    playback->shaper.total_samples = playback->span.end_frame >= 0
+                                         ? (playback->span.end_frame - first) * timeline.samples_per_frame
+                                         : -1;
+}
+
+// Once the import of a .sid that plays while it is imported has ended: done, the
+// whole tune is taken over (its frames and loop for the span and the status line,
+// its seek table, the engine's loop) and the streaming thread, ended meanwhile,
+// starts again on the ring as it stands, rendering on without asking; a seek that
+// waited goes ahead. Failed, the tune has ended where its frames ran out.
+void sid_take_over(TerminalPlayback* playback)
+{
+    if (!playback->playing || !playback->sid_importing)
+        return;
+    TerminalTune& tune = playback->tune;
+    int32_t frames = 0;
+    int32_t loop = 0;
+    TerminalSidTune sid;
+    std::vector<uint8_t> image;
+    std::string why;
+    const int state = terminal_sid_stream_poll(tune.stream, &frames, &loop, &sid, &image, &why);
+    if (state == TERMINAL_SID_STREAM_RUNNING)
+        return;
+    StreamContext& context = playback->context;
+    const bool running = context.stream_state.thread != nullptr;
+    stream_thread_end(&context);
+    playback->sid_importing = false;
+    context.frame_gate = StreamFrameGate{};
+    if (state == TERMINAL_SID_STREAM_FAILED ||
+        !seek_table_open_image(&playback->seek_table, image.data(), image.size())) {
+        playback->sid_failed = true;
+        return;
+    }
+    // The image's own loop, which keeps the tune's order for ever.
+    tune.engine->loop_frame = playback->seek_table.builder->loop_frame;
+    tune.timeline.frame_count = frames;
+    tune.timeline.loop_frame = loop;
+    tune.lost = sid.lost;
+    playback->sid_lost_told = sid.lost.empty();
+    span_set(playback);
+    const bool paused = playback->clock.paused;
+    if (playback->sid_seek_frame >= 0) {
+        const int64_t frame = playback->sid_seek_frame;
+        playback->sid_seek_frame = -1;
+        if (!stream_restart(playback, frame, paused)) {
+            playback->sid_failed = true;
+            return;
+        }
+        terminal_clock_seek(&playback->clock, clock_now(playback), frame_ms(playback, frame));
+        return;
+    }
+    if (!running)
+        return;
+    // The ring as the thread left it: what it queued stays, and it goes on from there.
+    context.start_full = context.ring_full;
+    if (!stream_thread_start(&context)) {
+        playback->sid_failed = true;
+        return;
+    }
+    if (paused)
+        stream_thread_pause(&context);
 }
 
 } // namespace
@@ -230,7 +319,12 @@ TerminalPlaybackResult terminal_playback_start(TerminalPlayback* playback, Termi
         return TERMINAL_PLAYBACK_NO_DEVICE;
     }
     terminal_tune_move(&playback->tune, tune);
-    if (!seek_table_open(&playback->seek_table, playback->tune.raw, playback->tune.raw_size)) {
+    playback->sid_importing = playback->tune.stream != nullptr;
+    playback->sid_seek_frame = -1;
+    playback->sid_failed = false;
+    playback->sid_lost_told = true;
+    if (!playback->sid_importing &&
+        !seek_table_open(&playback->seek_table, playback->tune.raw, playback->tune.raw_size)) {
         stream_halt(playback);
         terminal_tune_close(&playback->tune);
         return TERMINAL_PLAYBACK_NO_MEMORY;
@@ -256,6 +350,7 @@ TerminalPlaybackResult terminal_playback_start(TerminalPlayback* playback, Termi
     const uint32_t now = clock_now(playback);
     terminal_clock_start(&playback->clock, now);
     terminal_clock_seek(&playback->clock, now, frame_ms(playback, playback->span.first_frame));
+    sid_take_over(playback); // an import already done
     return TERMINAL_PLAYBACK_OK;
 }
 
@@ -275,7 +370,7 @@ void terminal_playback_resume(TerminalPlayback* playback)
         return;
     terminal_clock_resume(&playback->clock, clock_now(playback));
     stream_thread_resume(&playback->context);
-    if (playback->buffer)
+    if (playback->buffer && playback->sid_seek_frame < 0)
         sound_buffer_play(playback->buffer, 0, 0, DSBPLAY_LOOPING);
 }
 
@@ -291,6 +386,12 @@ TerminalPlaybackResult terminal_playback_seek(TerminalPlayback* playback, int64_
     const bool paused = playback->clock.paused;
     stream_halt(playback);
     playback->clock_waiting = false;
+    if (playback->sid_importing) {
+        // Silent until the import is done; the position shows the target meanwhile.
+        playback->sid_seek_frame = linear_frame;
+        terminal_clock_seek(&playback->clock, clock_now(playback), frame_ms(playback, linear_frame));
+        return TERMINAL_PLAYBACK_OK;
+    }
     if (!stream_restart(playback, linear_frame, paused)) {
         playback->playing = false;
         terminal_playback_stop(playback);
@@ -328,7 +429,8 @@ TerminalPlaybackResult terminal_playback_seek_by(TerminalPlayback* playback, int
 
 bool terminal_playback_build(TerminalPlayback* playback, int64_t budget)
 {
-    if (!playback->playing)
+    sid_take_over(playback);
+    if (!playback->playing || playback->sid_importing)
         return false;
     int64_t goal = playback->span.end_frame;
     if (goal < 0)
@@ -370,6 +472,8 @@ void terminal_playback_poll(TerminalPlayback* playback)
 
 uint32_t terminal_playback_position_ms(const TerminalPlayback* playback)
 {
+    if (playback->sid_seek_frame >= 0)
+        return frame_ms(playback, playback->sid_seek_frame);
     if (playback->clock_waiting)
         return frame_ms(playback, playback->span.first_frame);
     return terminal_clock_position_ms(&playback->clock, clock_now(playback));
@@ -382,6 +486,12 @@ uint32_t terminal_playback_end_ms(const TerminalPlayback* playback)
 
 int64_t terminal_playback_ms_to_end(TerminalPlayback* playback)
 {
+    sid_take_over(playback);
+    if (playback->playing && playback->sid_failed)
+        return 0;
+    // A seek that waits for the import: soon looked at again.
+    if (playback->playing && playback->sid_seek_frame >= 0)
+        return SID_SEEK_POLL_MS;
     if (!playback->playing || playback->shaper.total_samples < 0)
         return -1;
     terminal_playback_poll(playback);
@@ -433,12 +543,21 @@ TerminalPlaybackResult terminal_playback_reopen(TerminalPlayback* playback)
     device_release(playback);
     if (!terminal_playback_device_open(playback))
         return TERMINAL_PLAYBACK_NO_DEVICE;
+    if (playback->sid_importing && playback->sid_seek_frame >= 0)
+        return TERMINAL_PLAYBACK_OK; // the waiting seek starts it on the new device
     // The frame at the cursor when the device went (its cursor stood from then on).
     const int64_t frame_bytes = 2 * int64_t(playback->tune.timeline.samples_per_frame);
     int64_t frame = playback->span.first_frame +
                     (playback->heard_bytes > 0 ? playback->heard_bytes / frame_bytes : 0);
     if (playback->span.end_frame >= 0 && frame > playback->span.end_frame)
         frame = playback->span.end_frame;
+    if (playback->sid_importing) {
+        // The engine has moved on past what was heard: the new device starts there
+        // once the import is done and the seek table is built.
+        playback->sid_seek_frame = frame;
+        terminal_clock_seek(&playback->clock, clock_now(playback), frame_ms(playback, frame));
+        return TERMINAL_PLAYBACK_OK;
+    }
     if (!stream_restart(playback, frame, playback->clock.paused)) {
         playback->playing = false;
         terminal_playback_stop(playback);

@@ -16,6 +16,15 @@
 // silence past the end), as a render's frames do, so what is heard is what
 // --render writes.
 //
+// A .sid tune imported while it plays starts as soon as its first frames are
+// ready. The streaming thread renders a frame only once it is ready: should it
+// catch up with the import, it renders nothing until its next round. Once the
+// import is done (the main thread looks at each poll of the end), the thread is
+// ended and started again with the buffer playing on, the tune's span, status and
+// seek table become the whole tune's, and it renders on freely. A seek before that
+// stops the sound and waits, the position showing the target, until the import is
+// done; Ctrl+C, q or n end the import with the tune.
+//
 // Pause and resume keep the desktop's order: the thread is paused before the
 // buffer stops, and resumed before the buffer plays again.
 //
@@ -74,6 +83,13 @@ struct TerminalPlayback {
     int64_t heard_bytes = 0;
     bool clock_waiting = false;    // the clock starts when heard_bytes reaches 0
     SoundWatch watch;              // for a device that has gone
+    // A .sid tune whose import runs while it plays (terminal_tune.h), until the
+    // import is done and the whole tune taken over: the frames are rendered as
+    // they become ready, the span is the whole recording's, and a seek waits.
+    bool sid_importing = false;
+    int64_t sid_seek_frame = -1;   // a seek (or a new device's start) waiting for the import
+    bool sid_failed = false;       // the import failed late: the tune has ended
+    bool sid_lost_told = true;     // false once the import has told what zsid cannot carry
 };
 
 // The stretch before a span's end at which the tune counts as ended and the next

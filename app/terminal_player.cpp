@@ -344,6 +344,14 @@ TuneEnd tune_run(Session* session)
         // and over under --repeat, still stops on q or Ctrl+C.
         const bool ended = terminal_playback_ended(&playback);
         bool building = false;
+        if (!ended && !playback.sid_lost_told) {
+            // A .sid imported while it plays tells what zsid cannot carry at its end.
+            playback.sid_lost_told = true;
+            terminal_status_break(&session->status);
+            if (!session->options->quiet)
+                std::fprintf(stderr, "%s: warning: %s: zsid cannot carry %s\n", PROGRAM,
+                             tune_text_to_terminal(playback.tune.path).c_str(), playback.tune.lost.c_str());
+        }
         if (!ended) {
             // The width read on every pass: a Windows console tells of no new size.
             terminal_status_resize(&session->status);
@@ -420,6 +428,9 @@ TuneEnd tune_play(Session* session, const char* path, unsigned song, unsigned* p
     TerminalTune tune;
     std::string why;
     TerminalSidRequest request = play_options_sid_request(options, song);
+    // A .sid plays while it is imported, unless the play's start or its fade
+    // needs the whole tune first.
+    request.while_playing = options.length.start <= 0 && options.length.fade < 0;
     if (!options.quiet)
         request.importing = [&name](unsigned number, double seconds) {
             char length[32];

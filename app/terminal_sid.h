@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+struct SidEngine;
+struct SidStream;
 struct TerminalSidLengths;
 
 constexpr double TERMINAL_SID_DEFAULT_SECONDS = 180; // no length asked for and none in the database
@@ -33,8 +35,11 @@ struct TerminalSidRequest {
     // (it takes a few seconds for a few minutes of tune); may be empty.
     std::function<void(unsigned song, double seconds)> importing;
     // Asked about once a millisecond of the import's work; true gives it up at
-    // once (terminal_sid_import then returns false). May be empty.
+    // once (terminal_sid_import then returns false). May be empty. An import that
+    // runs while its tune plays asks it on the import's own thread.
     std::function<bool()> stop;
+    // Import while the tune plays (terminal_sid_stream_open) rather than first.
+    bool while_playing = false;
 };
 
 // What the import made, besides the zsid bytes.
@@ -72,3 +77,37 @@ bool terminal_sid_songs(const uint8_t* bytes, size_t size, unsigned* songs);
 // file); false with the reason in *why when the tune is refused.
 bool terminal_sid_import(const uint8_t* bytes, size_t size, const TerminalSidRequest& request,
                          std::vector<uint8_t>* zsid, TerminalSidTune* tune, std::string* why);
+
+// Importing while the tune plays (import/sid_stream.h): the same song and length as
+// terminal_sid_import, the import on a thread of its own, and the engine (freshly
+// allocated) loaded from the stream's image once its first frames are ready. The
+// engine then renders the very samples of the tune terminal_sid_import makes, as
+// long as each frame is rendered only once terminal_sid_stream_ready says so.
+// False with the reason, and *stream null, when the tune is refused or the import
+// stopped before its first frames. tune->lost is known only once it is done.
+bool terminal_sid_stream_open(const uint8_t* bytes, size_t size, const TerminalSidRequest& request,
+                              SidEngine* engine, SidStream** stream, TerminalSidTune* tune, std::string* why);
+// Ends the import (within a few milliseconds) and frees the stream; before the
+// engine that renders its image is freed. Does nothing on null.
+void terminal_sid_stream_close(SidStream* stream);
+// On the thread that renders engine: true when its next frame is ready and the
+// import still runs; false once it has ended, when the player takes the whole tune
+// over (terminal_sid_stream_poll) and renders on without asking. Never blocks,
+// allocates nothing.
+bool terminal_sid_stream_ready(const SidStream* stream, SidEngine* engine);
+// Waits at most timeout_ms until frame (of the image) is ready; false when it is
+// not, also at once when the import has failed or been stopped.
+bool terminal_sid_stream_wait(SidStream* stream, int32_t frame, int timeout_ms);
+
+enum TerminalSidStreamState : int {
+    TERMINAL_SID_STREAM_RUNNING = 0,
+    TERMINAL_SID_STREAM_DONE = 1,   // every frame is ready
+    TERMINAL_SID_STREAM_FAILED = 2, // refused late, stopped, or out of memory
+};
+
+// What the import has come to. Once done: the tune's own frames and loop frame
+// (the whole import's, for the length and the status line), what zsid cannot
+// carry in tune->lost, and a copy of the image the engine renders (for the seek
+// table). Once failed: why.
+int terminal_sid_stream_poll(SidStream* stream, int32_t* frame_count, int32_t* loop_frame, TerminalSidTune* tune,
+                             std::vector<uint8_t>* image, std::string* why);

@@ -88,6 +88,33 @@ bool terminal_tune_open_bytes(TerminalTune* tune, const char* path, uint8_t* raw
     TerminalSidTune sid;
     TerminalSidRequest sid_request = request;
     sid_request.path = path;
+    if (info_sid_magic(raw, raw_size) && request.while_playing) {
+        SidEngine* engine = engine_alloc();
+        SidStream* stream = nullptr;
+        const bool opened =
+            engine ? terminal_sid_stream_open(raw, raw_size, sid_request, engine, &stream, &sid, why) : false;
+        std::free(raw);
+        if (!opened) {
+            if (!engine)
+                *why = "out of memory";
+            engine_free(engine);
+            tune->songs = sid.songs;
+            tune->lengths_warning = sid.lengths_warning;
+            tune->refusal = engine ? TUNE_REFUSAL_SID : TUNE_REFUSAL_NO_MEMORY;
+            return false;
+        }
+        tune->path = path;
+        tune->engine = engine;
+        tune->stream = stream;
+        tune->timeline.frame_count = engine->frame_count;
+        tune->timeline.loop_frame = engine->loop_frame;
+        tune->timeline.samples_per_frame = engine->samples_per_frame;
+        tune->song = sid.song;
+        tune->songs = sid.songs;
+        tune->length_source = sid.length_source;
+        tune->lengths_warning = sid.lengths_warning;
+        return true;
+    }
     if (info_sid_magic(raw, raw_size) && !sid_replace(&raw, &raw_size, sid_request, &sid, why)) {
         tune->songs = sid.songs;
         tune->lengths_warning = sid.lengths_warning;
@@ -134,6 +161,8 @@ bool terminal_tune_open_bytes(TerminalTune* tune, const char* path, uint8_t* raw
 
 void terminal_tune_close(TerminalTune* tune)
 {
+    // The import writes into the engine's image until it has ended.
+    terminal_sid_stream_close(tune->stream);
     engine_free(tune->engine);
     std::free(tune->raw);
     *tune = TerminalTune{};

@@ -17,6 +17,9 @@
 // more than the loader takes.) A file named NAME.sid that is neither is "not a
 // .sid tune".
 //
+// With request.while_playing the import of a .sid runs on while the tune plays
+// (terminal_sid_stream_open): the tune opens once its first frames are ready.
+//
 // PATH "-" is standard input.
 //
 // Main thread only.
@@ -59,6 +62,9 @@ struct TerminalTune {
     std::string lengths_warning; // a .sid tune: a Songlengths file found that cannot be read, and why
     TerminalTuneRefusal refusal = TUNE_REFUSAL_NONE; // after a refused open: which check
     int zsid_result = 0;         // after TUNE_REFUSAL_ZSID: the loader's ZsidResult
+    // A .sid tune imported while it plays (request.while_playing): the import, whose
+    // image the engine renders; raw is then empty until the import is done.
+    SidStream* stream = nullptr;
 };
 
 // Reads and loads path into tune (closing what it held). False with the reason

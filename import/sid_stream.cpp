@@ -207,6 +207,14 @@ uint8_t* sid_stream_image_take(SidStream* stream, uint32_t* image_size)
     return stream->image;
 }
 
+bool sid_stream_image_copy(const SidStream* stream, std::vector<uint8_t>* image)
+{
+    if (sid_stream_state(stream) != SID_STREAM_DONE)
+        return false;
+    image->assign(stream->image, stream->image + stream->image_size);
+    return true;
+}
+
 bool sid_stream_engine_ready(const SidStream* stream, SidEngine* engine)
 {
     const int32_t ready = stream->ready.load(std::memory_order_acquire);

@@ -32,6 +32,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct SidEngine;
 struct SidStream;
@@ -68,6 +69,10 @@ int32_t sid_stream_length(const SidStream* stream);
 // on writing the frames not yet ready into it until it is stopped. Null until a
 // frame is ready, and after it has been taken.
 uint8_t* sid_stream_image_take(SidStream* stream, uint32_t* image_size);
+
+// Once done: a copy of the whole image (taken or not), which no longer changes.
+// False before.
+bool sid_stream_image_copy(const SidStream* stream, std::vector<uint8_t>* image);
 
 // On the thread that renders engine, which holds the image: true when the frame
 // it renders next is ready. Once the import is done it also sets the engine's loop

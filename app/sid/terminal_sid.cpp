@@ -1,10 +1,13 @@
 // .sid tunes in the terminal tools, through the importer (terminal_sid.h).
 #include "app/terminal_sid.h"
 
+#include "engine/engine.h"
 #include "import/sid_emulation.h"
 #include "import/sid_import.h"
+#include "import/sid_stream.h"
 #include "import/songlengths.h"
 #include "import/songlengths_search.h"
+#include "tune/zsid.h"
 #include "tune/zsid_writer.h"
 
 #include <algorithm>
@@ -79,37 +82,53 @@ bool terminal_sid_songs(const uint8_t* bytes, size_t size, unsigned* songs)
     return sid_import_songs(bytes, size, songs, &start_song, &why);
 }
 
-bool terminal_sid_import(const uint8_t* bytes, size_t size, const TerminalSidRequest& request,
-                         std::vector<uint8_t>* zsid, TerminalSidTune* tune, std::string* why)
+namespace {
+
+// The importer's options for a request: the length as zsid import takes it (asked
+// for, else the database's entry, else 3 minutes; never above an hour), and the
+// song; false with why when the header is refused.
+bool sid_request_options(const uint8_t* bytes, size_t size, const TerminalSidRequest& request,
+                         SidImportOptions* options, TerminalSidTune* tune, std::string* why)
 {
     *tune = TerminalSidTune{};
     unsigned start_song = 0;
     if (!sid_import_songs(bytes, size, &tune->songs, &start_song, why))
         return false;
-    SidImportOptions options;
-    options.song = request.song == 0 ? start_song : request.song == TERMINAL_SID_LAST_SONG ? tune->songs : request.song;
-    // The length as zsid import takes it: asked for, else the database's entry,
-    // else 3 minutes; never above an hour.
-    options.seconds = request.seconds;
+    options->song = request.song == 0 ? start_song : request.song == TERMINAL_SID_LAST_SONG ? tune->songs : request.song;
+    options->seconds = request.seconds;
     tune->length_source = "--seconds";
-    if (options.seconds <= 0 && options.song <= tune->songs) {
+    if (options->seconds <= 0 && options->song <= tune->songs) {
         std::string database_path;
         Songlengths* database =
             request.lengths ? lengths_for(request.lengths, request.path, &database_path, &tune->lengths_warning)
                             : nullptr;
         if (database)
-            options.seconds = songlengths_seconds(database, bytes, size, options.song);
+            options->seconds = songlengths_seconds(database, bytes, size, options->song);
         tune->length_source = database_path.empty() ? std::string("no Songlengths file: 3 minutes")
-                              : !database           ? database_path + " cannot be read: 3 minutes"
-                              : options.seconds <= 0 ? database_path + " has no entry: 3 minutes"
-                                                     : database_path;
+                              : !database            ? database_path + " cannot be read: 3 minutes"
+                              : options->seconds <= 0 ? database_path + " has no entry: 3 minutes"
+                                                      : database_path;
     }
-    if (options.seconds <= 0)
-        options.seconds = TERMINAL_SID_DEFAULT_SECONDS;
-    options.seconds = std::min(options.seconds, TERMINAL_SID_MAX_SECONDS);
-    if (request.importing && options.song <= tune->songs)
-        request.importing(options.song, options.seconds);
-    options.stop = request.stop;
+    if (options->seconds <= 0)
+        options->seconds = TERMINAL_SID_DEFAULT_SECONDS;
+    options->seconds = std::min(options->seconds, TERMINAL_SID_MAX_SECONDS);
+    if (request.importing && options->song <= tune->songs)
+        request.importing(options->song, options->seconds);
+    options->stop = request.stop;
+    return true;
+}
+
+// How often the wait for the first frames asks the request's stop.
+constexpr int FIRST_FRAMES_STEP_MS = 10;
+
+} // namespace
+
+bool terminal_sid_import(const uint8_t* bytes, size_t size, const TerminalSidRequest& request,
+                         std::vector<uint8_t>* zsid, TerminalSidTune* tune, std::string* why)
+{
+    SidImportOptions options;
+    if (!sid_request_options(bytes, size, request, &options, tune, why))
+        return false;
     SidImport import;
     if (!sid_import(bytes, size, options, &import)) {
         *why = import.error;
@@ -126,4 +145,76 @@ bool terminal_sid_import(const uint8_t* bytes, size_t size, const TerminalSidReq
         return false;
     }
     return true;
+}
+
+bool terminal_sid_stream_open(const uint8_t* bytes, size_t size, const TerminalSidRequest& request,
+                              SidEngine* engine, SidStream** stream, TerminalSidTune* tune, std::string* why)
+{
+    *stream = nullptr;
+    SidImportOptions options;
+    if (!sid_request_options(bytes, size, request, &options, tune, why))
+        return false;
+    // The request's stop is the caller's, for its own thread: it is asked here,
+    // while the first frames are awaited; later the caller ends the tune itself.
+    options.stop = nullptr;
+    SidStream* s = sid_stream_start(bytes, size, options, why);
+    if (!s)
+        return false;
+    while (!sid_stream_wait(s, 0, FIRST_FRAMES_STEP_MS)) {
+        const bool stopped = sid_stream_state(s) != SID_STREAM_FAILED && request.stop && request.stop();
+        if (stopped || sid_stream_state(s) == SID_STREAM_FAILED) {
+            *why = stopped ? "the import was stopped" : sid_stream_error(s);
+            sid_stream_free(s); // within a few milliseconds
+            return false;
+        }
+    }
+    uint32_t image_size = 0;
+    uint8_t* image = sid_stream_image_take(s, &image_size);
+    const int loaded = image ? zsid_image_open(engine, image, image_size) : ZSID_NO_MEMORY;
+    if (loaded != ZSID_OK) {
+        // The engine holds the image: the import must end before the engine goes.
+        sid_stream_free(s);
+        *why = std::string("the imported tune would not load: ") + zsid_result_text(loaded);
+        return false;
+    }
+    tune->song = options.song;
+    *stream = s;
+    return true;
+}
+
+void terminal_sid_stream_close(SidStream* stream)
+{
+    sid_stream_free(stream);
+}
+
+bool terminal_sid_stream_ready(const SidStream* stream, SidEngine* engine)
+{
+    // All frames ready means done: the player takes the tune over, not the gate.
+    const int32_t ready = sid_stream_frames_ready(stream);
+    return ready < sid_stream_length(stream) && engine->current_frame < ready;
+}
+
+bool terminal_sid_stream_wait(SidStream* stream, int32_t frame, int timeout_ms)
+{
+    return sid_stream_wait(stream, frame, timeout_ms);
+}
+
+int terminal_sid_stream_poll(SidStream* stream, int32_t* frame_count, int32_t* loop_frame, TerminalSidTune* tune,
+                             std::vector<uint8_t>* image, std::string* why)
+{
+    const int state = sid_stream_state(stream);
+    if (state == SID_STREAM_FAILED) {
+        *why = sid_stream_error(stream);
+        return TERMINAL_SID_STREAM_FAILED;
+    }
+    if (state != SID_STREAM_DONE)
+        return TERMINAL_SID_STREAM_RUNNING;
+    const SidImport* import = sid_stream_result(stream);
+    *frame_count = int32_t(import->tune.frames.size());
+    *loop_frame = import->tune.loop_frame;
+    tune->song = import->song;
+    tune->lost = import->lost;
+    tune->songs = import->songs;
+    sid_stream_image_copy(stream, image);
+    return TERMINAL_SID_STREAM_DONE;
 }

@@ -41,3 +41,31 @@ bool terminal_sid_import(const uint8_t*, size_t, const TerminalSidRequest&, std:
     *why = NO_IMPORT;
     return false;
 }
+
+bool terminal_sid_stream_open(const uint8_t*, size_t, const TerminalSidRequest&, SidEngine*, SidStream** stream,
+                              TerminalSidTune* tune, std::string* why)
+{
+    *stream = nullptr;
+    *tune = TerminalSidTune{};
+    *why = NO_IMPORT;
+    return false;
+}
+
+void terminal_sid_stream_close(SidStream*) {}
+
+bool terminal_sid_stream_ready(const SidStream*, SidEngine*)
+{
+    return false;
+}
+
+bool terminal_sid_stream_wait(SidStream*, int32_t, int)
+{
+    return false;
+}
+
+int terminal_sid_stream_poll(SidStream*, int32_t*, int32_t*, TerminalSidTune*, std::vector<uint8_t>*,
+                             std::string* why)
+{
+    *why = NO_IMPORT;
+    return TERMINAL_SID_STREAM_FAILED;
+}
