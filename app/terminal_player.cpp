@@ -409,6 +409,13 @@ TuneEnd tune_run(Session* session)
     }
 }
 
+// A name that ends in .sid: a hint only (a .sid is known by its content).
+bool file_name_is_sid(const std::string& name)
+{
+    return name.size() > 4 && (name.compare(name.size() - 4, 4, ".sid") == 0 ||
+                               name.compare(name.size() - 4, 4, ".SID") == 0);
+}
+
 void strings_print(const SidEngine* engine)
 {
     const TuneInfo* info = engine_tune_info(engine);
@@ -541,6 +548,13 @@ int terminal_player_main(const PlayOptions& options)
     session.extras.gain_db = options.length.gain_db;
     session.extras.mute = options.mute;
     keys_start(&session);
+    // A .sid's import waits for the emulation's tables, built once per process:
+    // begun now, they are built while the engine's are and the file is read.
+    for (const std::string& file : options.files)
+        if (file_name_is_sid(file)) {
+            terminal_sid_prepare();
+            break;
+        }
     tables_init();
 
     int status = TERMINAL_PLAYER_OK;

@@ -54,6 +54,11 @@ struct TerminalSidTune {
                                  // the first time only, for one line
 };
 
+// Starts building the emulation's shared tables (some 0.3 s of one core, once per
+// process) on a thread of its own, for a player about to import a .sid: the
+// build then runs while it reads the file and opens its sound device.
+void terminal_sid_prepare();
+
 // Opens a Songlengths database (--songlengths), the one every tune takes its
 // length from; nullptr with the reason in *why.
 TerminalSidLengths* terminal_sid_lengths_open(const char* path, std::string* why);

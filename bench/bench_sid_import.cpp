@@ -7,6 +7,7 @@
 #include "import/sid_emulation.h"
 #include "import/sid_header.h"
 #include "import/sid_import.h"
+#include "import/sid_stream.h"
 #include "support/sid_fixture.h"
 
 #include <benchmark/benchmark.h>
@@ -64,5 +65,56 @@ void BM_sid_import_after_emulation(benchmark::State& state)
     }
 }
 BENCHMARK(BM_sid_import_after_emulation)->Arg(0)->Arg(1)->ArgName("cia")->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+
+// The emulation's shared tables, built once per process on the first chip: what a
+// player that has not built them before pays at its first .sid. One iteration: it
+// can be measured only in a process that has not built them yet.
+void BM_sid_emulation_tables(benchmark::State& state)
+{
+    for (auto _ : state)
+        sid_emulation_prepare();
+}
+BENCHMARK(BM_sid_emulation_tables)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Play to the first frames of a 3-minute tune imported while it plays
+// (sid_stream.h): from the start of the import to the first frame ready, and to
+// one second of frames ready, the lead the player's sound starts from. The
+// emulation's shared tables are built before (once per process, as a player does
+// at its start).
+void BM_sid_stream_first_frames(benchmark::State& state)
+{
+    const bool cia = state.range(0) != 0;
+    const int32_t frames = int32_t(state.range(1));
+    const std::vector<uint8_t> bytes = bench_tune(cia);
+    sid_emulation_prepare();
+    SidImportOptions options;
+    options.seconds = TUNE_SECONDS;
+    for (auto _ : state) {
+        std::string why;
+        SidStream* stream = sid_stream_start(bytes.data(), bytes.size(), options, &why);
+        if (!stream) {
+            state.SkipWithError(why.c_str());
+            return;
+        }
+        if (!sid_stream_wait(stream, frames - 1, 60000))
+            state.SkipWithError("no frames");
+        state.PauseTiming();
+        sid_stream_free(stream);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_sid_stream_first_frames)
+    ->Args({0, 1})
+    ->Args({0, 50})
+    ->Args({1, 1})
+    ->Args({1, 100})
+    ->ArgNames({"cia", "frames"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 
 } // namespace

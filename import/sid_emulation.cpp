@@ -315,3 +315,16 @@ std::string sid_emulation_library_text()
     const SidInfo& info = machine.info();
     return std::string(info.name()) + " " + info.version();
 }
+
+void sid_emulation_prepare_start()
+{
+    std::lock_guard<std::mutex> hold(tables_lock);
+    if (tables_state != TABLES_NONE)
+        return;
+    tables_state = TABLES_BUILDING;
+    try {
+        std::thread(tables_build).detach();
+    } catch (const std::system_error&) {
+        tables_state = TABLES_NONE; // no thread: the first run builds them itself
+    }
+}

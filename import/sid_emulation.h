@@ -73,3 +73,9 @@ void sid_emulation_prepare();
 
 // The emulation library's name and version as linked ("libsidplayfp 2.4.2").
 std::string sid_emulation_library_text();
+
+// Starts building those tables on a thread of its own and returns at once (a
+// player that will import a .sid soon, so that the build runs while it reads
+// files and opens its sound device); the first run then waits for the rest.
+// Does nothing once they are built or being built.
+void sid_emulation_prepare_start();

@@ -20,6 +20,11 @@ struct TerminalSidLengths {
     std::map<std::string, Songlengths*> found; // by path, opened once; null: it cannot be read
 };
 
+void terminal_sid_prepare()
+{
+    sid_emulation_prepare_start();
+}
+
 TerminalSidLengths* terminal_sid_lengths_open(const char* path, std::string* why)
 {
     Songlengths* database = songlengths_open(path, why);

@@ -11,6 +11,8 @@ constexpr const char* NO_IMPORT = "this build cannot import .sid tunes (it has n
 
 } // namespace
 
+void terminal_sid_prepare() {}
+
 TerminalSidLengths* terminal_sid_lengths_open(const char*, std::string* why)
 {
     *why = NO_IMPORT;

@@ -46,12 +46,17 @@ int main(int argc, char** argv)
     SidFixture resonant;
     const uint8_t regs[25] = {0, 0x10, 0, 0, 0x21, 0, 0xF0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x40, 0xF1, 0x1F};
     resonant.code = sid_program_registers(regs);
+    // Gate flips with late releases; the registers repeat every 256 calls.
+    SidFixture gates;
+    gates.code = sid_program_gate_every_8();
+    gates.title = "Gates";
     const struct {
         const char* name;
         const SidFixture& fixture;
     } tunes[] = {
         {"counter.sid", counter}, {"songs.sid", songs}, {"silent.sid", silent},
         {"basic.sid", basic},     {"resonant.sid", resonant}, {"hang.sid", hang},
+        {"gates.sid", gates},
     };
     for (const auto& t : tunes) {
         const std::vector<uint8_t> bytes = sid_fixture_build(t.fixture);

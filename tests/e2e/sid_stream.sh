@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# tarnwell-play plays a .sid while it is still being imported: SDL's disk driver
+# captures what the audio callback handed out, and from the tune's first frame on
+# the capture must be exactly the offline render of the zsid that zsid import
+# writes for the same song and length, then silence. The recordings are long
+# (a Songlengths entry of 3 minutes) and the plays short, so that the import runs
+# on for seconds after the sound has started; gates.sid loops every 256 calls with
+# late envelope starts in its repeats that differ from those of its first pass,
+# so a frame played from the recording where the tune loops would differ. Then a
+# stop while an hour is being imported.
+# usage: sid_stream.sh BUILD_DIR [SOURCE_DIR]
+set -uo pipefail
+# shellcheck source=tests/e2e/play_lib.sh
+source "$(dirname "$0")/play_lib.sh"
+play_lib_init "$1" sid_stream.sh
+zsid=$build/zsid
+
+"$build/tests/sid_fixture_write" . >/dev/null || { echo "FAIL: sid_fixture_write" >&2; exit 1; }
+{
+    echo "[Database]"
+    echo "$(md5sum gates.sid | cut -d' ' -f1)=3:00"
+    echo "$(md5sum counter.sid | cut -d' ' -f1)=3:00"
+} >long.md5
+printf '[Database]\n%s=0:20\n' "$(md5sum gates.sid | cut -d' ' -f1)" >short.md5
+
+# FILE | Songlengths | the play's options
+cases=(
+    "gates.sid|long.md5|--frames 400"  # 8 s across the loop (256 calls) of a 3-minute import
+    "counter.sid|long.md5|--seconds 4" # a loop of 256 calls, cut before it
+    "gates.sid|short.md5|"             # one pass: the tune's own frames, which end at its loop
+    "gates.sid|short.md5|--loops 1"    # and once round the loop
+)
+for case in "${cases[@]}"; do
+    IFS='|' read -r file lengths options <<<"$case"
+    rm -f capture.raw imported.zsid
+    expect 0 "zsid import $file --songlengths $lengths" "$zsid" import "$file" --songlengths "$lengths" \
+        -o imported.zsid
+    # shellcheck disable=SC2086 # the options are a word list
+    expect 0 "play $file $options" env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/capture.raw" \
+        "$play" --songlengths "$lengths" $options "$file"
+    grep -q "^Playing $file" out || fail "$file $options: not played: $(cat out)"
+    capture_whole capture.raw "imported.zsid $options"
+done
+
+# Ctrl+C and SIGTERM while an hour is being imported and the tune plays: the
+# import ends with the tune, the player by the signal.
+set -m
+for signal in INT TERM; do
+    SDL_AUDIODRIVER=dummy "$play" --seconds 3600 counter.sid >"out-$signal" 2>"err-$signal" &
+    pid=$!
+    for _ in $(seq 3000); do
+        grep -q "^Playing" "out-$signal" && break
+        sleep 0.01
+    done
+    grep -q "^Playing" "out-$signal" || fail "SIG$signal: the tune never played: $(cat "err-$signal")"
+    kill -s "$signal" "$pid"
+    wait_exit "$pid" 15
+    want=$((128 + $(kill -l "$signal")))
+    [[ $exit_status == "$want" ]] || fail "SIG$signal during the import: exit $exit_status, want $want"
+done
+set +m
+
+play_lib_finish
