@@ -14,8 +14,15 @@ namespace {
 // The seek table is built this far past the position of a tune that plays for
 // ever: 30 minutes at 50 frames a second.
 constexpr int64_t FOREVER_BUILD_AHEAD_FRAMES = 90000;
-// How often the end is looked at while a seek waits for a .sid's import.
+// How often the end is looked at while a seek waits for a .sid's import, and
+// while the import runs.
 constexpr int64_t SID_SEEK_POLL_MS = 20;
+constexpr int64_t SID_POLL_MS = 50;
+// The buffer stops when what is heard comes this near the last frame imported (a
+// refill period and a poll, with room), and plays again once the import is this
+// far ahead.
+constexpr int64_t SID_STARVE_MS = 500;
+constexpr int64_t SID_RESUME_MS = 1000;
 
 constexpr int64_t BYTES_PER_SECOND = int64_t(SAMPLE_RATE) * 2;
 // A tune queued after another is written from the old span's end on only while the
@@ -210,6 +217,39 @@ void span_set(TerminalPlayback* playback)
                                          : -1;
 }
 
+// The buffer plays again after a stop for want of frames (unless paused), the
+// position going on from where it held.
+void sid_starve_end(TerminalPlayback* playback)
+{
+    if (!playback->sid_starved)
+        return;
+    playback->sid_starved = false;
+    terminal_clock_seek(&playback->clock, clock_now(playback), playback->sid_starved_ms);
+    if (!playback->clock.paused && playback->buffer)
+        sound_buffer_play(playback->buffer, 0, 0, DSBPLAY_LOOPING);
+}
+
+// While the import runs: stops the buffer before it plays past the frames made,
+// and plays it again once they are well ahead.
+void sid_starve_check(TerminalPlayback* playback)
+{
+    if (!playback->playing || !playback->sid_importing || playback->sid_seek_frame >= 0 ||
+        playback->clock_waiting || !playback->buffer)
+        return;
+    terminal_playback_poll(playback);
+    const int64_t frame_bytes = 2 * int64_t(playback->tune.timeline.samples_per_frame);
+    const int64_t heard = playback->span.first_frame + (playback->heard_bytes > 0 ? playback->heard_bytes / frame_bytes : 0);
+    const int64_t ready = terminal_sid_stream_frames_ready(playback->tune.stream);
+    const int64_t frames_per_second = BYTES_PER_SECOND / frame_bytes;
+    if (!playback->sid_starved && heard + SID_STARVE_MS * frames_per_second / 1000 + 1 >= ready) {
+        playback->sid_starved = true;
+        playback->sid_starved_ms = terminal_playback_position_ms(playback);
+        sound_buffer_stop(playback->buffer);
+    } else if (playback->sid_starved && heard + SID_RESUME_MS * frames_per_second / 1000 <= ready) {
+        sid_starve_end(playback);
+    }
+}
+
 // Once the import of a .sid that plays while it is imported has ended: done, the
 // whole tune is taken over (its frames and loop for the span and the status line,
 // its seek table, the engine's loop) and the streaming thread, ended meanwhile,
@@ -235,9 +275,11 @@ void sid_take_over(TerminalPlayback* playback)
     context.frame_gate = StreamFrameGate{};
     if (state == TERMINAL_SID_STREAM_FAILED ||
         !seek_table_open_image(&playback->seek_table, image.data(), image.size())) {
+        playback->sid_starved = false;
         playback->sid_failed = true;
         return;
     }
+    sid_starve_end(playback);
     // The image's own loop, which keeps the tune's order for ever.
     tune.engine->loop_frame = playback->seek_table.builder->loop_frame;
     tune.timeline.frame_count = frames;
@@ -323,6 +365,7 @@ TerminalPlaybackResult terminal_playback_start(TerminalPlayback* playback, Termi
     playback->sid_seek_frame = -1;
     playback->sid_failed = false;
     playback->sid_lost_told = true;
+    playback->sid_starved = false;
     if (!playback->sid_importing &&
         !seek_table_open(&playback->seek_table, playback->tune.raw, playback->tune.raw_size)) {
         stream_halt(playback);
@@ -370,7 +413,7 @@ void terminal_playback_resume(TerminalPlayback* playback)
         return;
     terminal_clock_resume(&playback->clock, clock_now(playback));
     stream_thread_resume(&playback->context);
-    if (playback->buffer && playback->sid_seek_frame < 0)
+    if (playback->buffer && playback->sid_seek_frame < 0 && !playback->sid_starved)
         sound_buffer_play(playback->buffer, 0, 0, DSBPLAY_LOOPING);
 }
 
@@ -388,6 +431,7 @@ TerminalPlaybackResult terminal_playback_seek(TerminalPlayback* playback, int64_
     playback->clock_waiting = false;
     if (playback->sid_importing) {
         // Silent until the import is done; the position shows the target meanwhile.
+        playback->sid_starved = false;
         playback->sid_seek_frame = linear_frame;
         terminal_clock_seek(&playback->clock, clock_now(playback), frame_ms(playback, linear_frame));
         return TERMINAL_PLAYBACK_OK;
@@ -474,6 +518,8 @@ uint32_t terminal_playback_position_ms(const TerminalPlayback* playback)
 {
     if (playback->sid_seek_frame >= 0)
         return frame_ms(playback, playback->sid_seek_frame);
+    if (playback->sid_starved)
+        return playback->sid_starved_ms;
     if (playback->clock_waiting)
         return frame_ms(playback, playback->span.first_frame);
     return terminal_clock_position_ms(&playback->clock, clock_now(playback));
@@ -489,15 +535,21 @@ int64_t terminal_playback_ms_to_end(TerminalPlayback* playback)
     sid_take_over(playback);
     if (playback->playing && playback->sid_failed)
         return 0;
+    sid_starve_check(playback);
     // A seek that waits for the import: soon looked at again.
     if (playback->playing && playback->sid_seek_frame >= 0)
         return SID_SEEK_POLL_MS;
+    // Stopped for want of frames, the end stands still.
+    if (playback->playing && playback->sid_starved)
+        return SID_POLL_MS;
     if (!playback->playing || playback->shaper.total_samples < 0)
-        return -1;
+        return playback->playing && playback->sid_importing ? SID_POLL_MS : -1;
     terminal_playback_poll(playback);
     const int64_t left = 2 * playback->shaper.total_samples - playback->heard_bytes;
     // Rounded up: ended means no more than the handover stretch is left.
     const int64_t ms = bytes_to_ms(left + BYTES_PER_SECOND / 1000 - 1) - TERMINAL_PLAYBACK_HANDOVER_MS;
+    if (playback->sid_importing && ms > SID_POLL_MS)
+        return SID_POLL_MS;
     return ms > 0 ? ms : 0;
 }
 

@@ -23,7 +23,11 @@
 // ended and started again with the buffer playing on, the tune's span, status and
 // seek table become the whole tune's, and it renders on freely. A seek before that
 // stops the sound and waits, the position showing the target, until the import is
-// done; Ctrl+C, q or n end the import with the tune.
+// done; Ctrl+C, q or n end the import with the tune. Should the sound come within
+// half a second of the last frame imported (a loop's first pass can be vouched
+// for only once the import is done), the buffer stops, the position holding,
+// until the import is a second ahead again: the listener hears a pause, never a
+// ring that has run dry.
 //
 // Pause and resume keep the desktop's order: the thread is paused before the
 // buffer stops, and resumed before the buffer plays again.
@@ -90,6 +94,8 @@ struct TerminalPlayback {
     int64_t sid_seek_frame = -1;   // a seek (or a new device's start) waiting for the import
     bool sid_failed = false;       // the import failed late: the tune has ended
     bool sid_lost_told = true;     // false once the import has told what zsid cannot carry
+    bool sid_starved = false;      // the buffer stopped: what plays next is not imported yet
+    uint32_t sid_starved_ms = 0;   // the position heard when it stopped
 };
 
 // The stretch before a span's end at which the tune counts as ended and the next

@@ -95,11 +95,14 @@ bool terminal_sid_stream_open(const uint8_t* bytes, size_t size, const TerminalS
 // Ends the import (within a few milliseconds) and frees the stream; before the
 // engine that renders its image is freed. Does nothing on null.
 void terminal_sid_stream_close(SidStream* stream);
-// On the thread that renders engine: true when its next frame is ready and the
-// import still runs; false once it has ended, when the player takes the whole tune
-// over (terminal_sid_stream_poll) and renders on without asking. Never blocks,
-// allocates nothing.
+// On the thread that renders engine: true when its next frame is ready, and once
+// the import is done, while it is one of the tune's own frames (those after it
+// play as the tune loops, which its span may cut: they wait for the player to take
+// the whole tune over, terminal_sid_stream_poll, and to render on without asking).
+// Never blocks, allocates nothing.
 bool terminal_sid_stream_ready(const SidStream* stream, SidEngine* engine);
+// Frames of the image ready so far (all of them once done).
+int32_t terminal_sid_stream_frames_ready(const SidStream* stream);
 // Waits at most timeout_ms until frame (of the image) is ready; false when it is
 // not, also at once when the import has failed or been stopped.
 bool terminal_sid_stream_wait(SidStream* stream, int32_t frame, int timeout_ms);

@@ -194,9 +194,19 @@ void terminal_sid_stream_close(SidStream* stream)
 
 bool terminal_sid_stream_ready(const SidStream* stream, SidEngine* engine)
 {
-    // All frames ready means done: the player takes the tune over, not the gate.
     const int32_t ready = sid_stream_frames_ready(stream);
-    return ready < sid_stream_length(stream) && engine->current_frame < ready;
+    if (ready < sid_stream_length(stream))
+        return engine->current_frame < ready;
+    // Done: the tune's own frames play the same under the span of the whole
+    // recording and the tune's; those after them wait for the player to take the
+    // tune over.
+    const SidImport* done = sid_stream_result(stream);
+    return done && engine->current_frame < int32_t(done->tune.frames.size());
+}
+
+int32_t terminal_sid_stream_frames_ready(const SidStream* stream)
+{
+    return sid_stream_frames_ready(stream);
 }
 
 bool terminal_sid_stream_wait(SidStream* stream, int32_t frame, int timeout_ms)

@@ -60,6 +60,11 @@ bool terminal_sid_stream_ready(const SidStream*, SidEngine*)
     return false;
 }
 
+int32_t terminal_sid_stream_frames_ready(const SidStream*)
+{
+    return 0;
+}
+
 bool terminal_sid_stream_wait(SidStream*, int32_t, int)
 {
     return false;

@@ -44,7 +44,7 @@ tunes=$work/tunes
 mkdir -p "$tunes"
 "$build/tests/sid_fixture_write" "$tunes" >"$work/md5" || fail "sid_fixture_write"
 counter_md5=$(md5sum "$tunes/counter.sid" | cut -d' ' -f1)
-sids="basic.sid counter.sid hang.sid resonant.sid silent.sid songs.sid"
+sids="basic.sid counter.sid gates.sid hang.sid resonant.sid silent.sid songs.sid"
 
 # One tune: NAME.zsid beside NAME.sid; the player's loader reads it.
 expect 0 "import" "$zsid" import "$tunes/counter.sid" --seconds 12

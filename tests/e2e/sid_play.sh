@@ -123,8 +123,10 @@ cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null || echo 0; }
 for case in "INT|130|Interrupt|0" "TERM|143|Terminated|50"; do
     IFS='|' read -r signal want name busy <<<"$case"
     rm -f stop.out stop.err
-    # Started in the background, the player would inherit SIGINT ignored.
-    env --default-signal=INT SDL_AUDIODRIVER=no-such-driver "$play" --seconds 3600 counter.sid \
+    # Started in the background, the player would inherit SIGINT ignored. --start
+    # makes the import whole before the play (a .sid otherwise plays while it is
+    # imported: sid_stream.sh stops that).
+    env --default-signal=INT SDL_AUDIODRIVER=no-such-driver "$play" --seconds 3600 --start 1 counter.sid \
         >stop.out 2>stop.err &
     pid=$!
     # Importing: its line is out, and it has used $busy ticks of CPU since.

@@ -2,12 +2,14 @@
 # tarnwell-play plays a .sid while it is still being imported: SDL's disk driver
 # captures what the audio callback handed out, and from the tune's first frame on
 # the capture must be exactly the offline render of the zsid that zsid import
-# writes for the same song and length, then silence. The recordings are long
-# (a Songlengths entry of 3 minutes) and the plays short, so that the import runs
-# on for seconds after the sound has started; gates.sid loops every 256 calls with
-# late envelope starts in its repeats that differ from those of its first pass,
-# so a frame played from the recording where the tune loops would differ. Then a
-# stop while an hour is being imported.
+# writes for the same song and length, then silence. The recordings are longer
+# than the plays (Songlengths entries of 40 s and 3 minutes), so that the import
+# runs on after the sound has started; gates.sid loops every 256 calls with late
+# envelope starts in its repeats that differ from those of its first pass, so a
+# frame played from the recording where the tune loops would differ. (Its 40 s are
+# imported well before its loop comes round, even on a busy machine: were the
+# sound to reach the loop first, it would pause there until the import is done,
+# and the capture would hold a gap.) Then a stop while an hour is being imported.
 # usage: sid_stream.sh BUILD_DIR [SOURCE_DIR]
 set -uo pipefail
 # shellcheck source=tests/e2e/play_lib.sh
@@ -18,15 +20,15 @@ zsid=$build/zsid
 "$build/tests/sid_fixture_write" . >/dev/null || { echo "FAIL: sid_fixture_write" >&2; exit 1; }
 {
     echo "[Database]"
-    echo "$(md5sum gates.sid | cut -d' ' -f1)=3:00"
+    echo "$(md5sum gates.sid | cut -d' ' -f1)=0:40"
     echo "$(md5sum counter.sid | cut -d' ' -f1)=3:00"
 } >long.md5
 printf '[Database]\n%s=0:20\n' "$(md5sum gates.sid | cut -d' ' -f1)" >short.md5
 
 # FILE | Songlengths | the play's options
 cases=(
-    "gates.sid|long.md5|--frames 400"  # 8 s across the loop (256 calls) of a 3-minute import
-    "counter.sid|long.md5|--seconds 4" # a loop of 256 calls, cut before it
+    "gates.sid|long.md5|--frames 400"  # 8 s across the loop (256 calls) of a 40 s import
+    "counter.sid|long.md5|--frames 200" # 4 s of a 3-minute import, before its loop of 256 calls
     "gates.sid|short.md5|"             # one pass: the tune's own frames, which end at its loop
     "gates.sid|short.md5|--loops 1"    # and once round the loop
 )
