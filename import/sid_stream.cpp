@@ -106,7 +106,8 @@ bool stream_image_finish(SidStream* s)
     // (The image is never shorter than the tune: it holds the whole recording, or,
     // made only now, the tune itself.)
     s->loop_frame = int32_t(loop + (s->length - loop) % period);
-    le32_write(s->image + 14, uint32_t(s->loop_frame));
+    // (Not written into the image's header: the engine that holds the image read
+    // it when it was taken, and only the frames not yet ready are the thread's.)
     return true;
 }
 
@@ -212,6 +213,7 @@ bool sid_stream_image_copy(const SidStream* stream, std::vector<uint8_t>* image)
     if (sid_stream_state(stream) != SID_STREAM_DONE)
         return false;
     image->assign(stream->image, stream->image + stream->image_size);
+    le32_write(image->data() + 14, uint32_t(stream->loop_frame));
     return true;
 }
 

@@ -10,7 +10,8 @@
 // never change again. The frames a whole import keeps are played in the same
 // order: when the import ends with a loop from S of period T (the tune keeps frames
 // 0 .. S + T - 1), the image's frames from S + T on are given the values the tune
-// plays there, and the image loops to the frame that keeps that order for ever.
+// plays there, and the engine is given the loop frame that keeps that order for
+// ever (sid_stream_engine_ready; the image's header says 0).
 // Until the loop search has run, no frame is ready that a loop could still
 // replace, so what plays is sample for sample what the whole import's tune plays.
 //
@@ -70,8 +71,8 @@ int32_t sid_stream_length(const SidStream* stream);
 // frame is ready, and after it has been taken.
 uint8_t* sid_stream_image_take(SidStream* stream, uint32_t* image_size);
 
-// Once done: a copy of the whole image (taken or not), which no longer changes.
-// False before.
+// Once done: a copy of the whole image (taken or not), its header's loop frame
+// the image's own (sid_stream_loop_frame). False before.
 bool sid_stream_image_copy(const SidStream* stream, std::vector<uint8_t>* image);
 
 // On the thread that renders engine, which holds the image: true when the frame
