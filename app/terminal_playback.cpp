@@ -280,8 +280,10 @@ void sid_take_over(TerminalPlayback* playback)
         return;
     }
     sid_starve_end(playback);
-    // The image's own loop, which keeps the tune's order for ever.
+    // The image's own loop, which keeps the tune's order for ever; the builder
+    // renders the mix the tune started with.
     tune.engine->loop_frame = playback->seek_table.builder->loop_frame;
+    playback->seek_table.builder->mute = playback->sid_start_mute;
     tune.timeline.frame_count = frames;
     tune.timeline.loop_frame = loop;
     tune.lost = sid.lost;
@@ -375,7 +377,9 @@ TerminalPlaybackResult terminal_playback_start(TerminalPlayback* playback, Termi
     // The builder renders the mix the tune starts with, so that the state a seek
     // restores is the state a render straight through would have.
     playback->tune.engine->mute = playback->mute;
-    playback->seek_table.builder->mute = playback->mute;
+    playback->sid_start_mute = playback->mute;
+    if (playback->seek_table.builder) // a .sid being imported gets its table once done
+        playback->seek_table.builder->mute = playback->mute;
     const TuneTimeline& timeline = playback->tune.timeline;
     playback->length = length;
     playback->span = play_length_span(length, timeline.frame_count, timeline.loop_frame,

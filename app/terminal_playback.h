@@ -96,6 +96,7 @@ struct TerminalPlayback {
     bool sid_lost_told = true;     // false once the import has told what zsid cannot carry
     bool sid_starved = false;      // the buffer stopped: what plays next is not imported yet
     uint32_t sid_starved_ms = 0;   // the position heard when it stopped
+    uint8_t sid_start_mute = 0;    // the mutes the tune started with, for its seek table
 };
 
 // The stretch before a span's end at which the tune counts as ended and the next
