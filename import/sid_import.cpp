@@ -7,7 +7,6 @@
 #include "import/sid_header.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstddef>
 #include <cmath>
 #include <cstring>
