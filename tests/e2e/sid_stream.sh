@@ -9,7 +9,9 @@
 # frame played from the recording where the tune loops would differ. (Its 40 s are
 # imported well before its loop comes round, even on a busy machine: were the
 # sound to reach the loop first, it would pause there until the import is done,
-# and the capture would hold a gap.) Then a stop while an hour is being imported.
+# and the capture would hold a gap.) A recording shorter than the first seconds
+# the frames' clock is found from is done before its sound starts. Then a stop
+# while an hour is being imported.
 # usage: sid_stream.sh BUILD_DIR [SOURCE_DIR]
 set -uo pipefail
 # shellcheck source=tests/e2e/play_lib.sh
@@ -25,23 +27,28 @@ zsid=$build/zsid
 } >long.md5
 printf '[Database]\n%s=0:20\n' "$(md5sum gates.sid | cut -d' ' -f1)" >short.md5
 
-# FILE | Songlengths | the play's options
+# FILE | zsid import's options | the play's options
 cases=(
-    "gates.sid|long.md5|--frames 400"  # 8 s across the loop (256 calls) of a 40 s import
-    "counter.sid|long.md5|--frames 200" # 4 s of a 3-minute import, before its loop of 256 calls
-    "gates.sid|short.md5|"             # one pass: the tune's own frames, which end at its loop
-    "gates.sid|short.md5|--loops 1"    # and once round the loop
+    # 8 s across the loop (256 calls) of a 40 s import
+    "gates.sid|--songlengths long.md5|--songlengths long.md5 --frames 400"
+    # 4 s of a 3-minute import, before its loop of 256 calls
+    "counter.sid|--songlengths long.md5|--songlengths long.md5 --frames 200"
+    # one pass: the tune's own frames, which end at its loop; and once round the loop
+    "gates.sid|--songlengths short.md5|--songlengths short.md5"
+    "gates.sid|--songlengths short.md5|--songlengths short.md5 --loops 1"
+    # 4 s recorded, less than the frames' clock takes: done before the sound starts
+    "counter.sid|--seconds 4|--seconds 4"
 )
 for case in "${cases[@]}"; do
-    IFS='|' read -r file lengths options <<<"$case"
+    IFS='|' read -r file import options <<<"$case"
     rm -f capture.raw imported.zsid
-    expect 0 "zsid import $file --songlengths $lengths" "$zsid" import "$file" --songlengths "$lengths" \
-        -o imported.zsid
-    # shellcheck disable=SC2086 # the options are a word list
+    # shellcheck disable=SC2086 # the options are word lists
+    expect 0 "zsid import $file $import" "$zsid" import "$file" $import -o imported.zsid
+    # shellcheck disable=SC2086
     expect 0 "play $file $options" env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/capture.raw" \
-        "$play" --songlengths "$lengths" $options "$file"
+        "$play" $options "$file"
     grep -q "^Playing $file" out || fail "$file $options: not played: $(cat out)"
-    capture_whole capture.raw "imported.zsid $options"
+    capture_whole capture.raw "imported.zsid ${options/--songlengths *.md5/}"
 done
 
 # Ctrl+C and SIGTERM while an hour is being imported and the tune plays: the
