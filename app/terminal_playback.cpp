@@ -225,8 +225,10 @@ void sid_starve_end(TerminalPlayback* playback)
         return;
     playback->sid_starved = false;
     terminal_clock_seek(&playback->clock, clock_now(playback), playback->sid_starved_ms);
-    if (!playback->clock.paused && playback->buffer)
+    if (!playback->clock.paused && playback->buffer) {
         sound_buffer_play(playback->buffer, 0, 0, DSBPLAY_LOOPING);
+        sound_watch_begin(&playback->watch, playback->buffer, clock_now(playback));
+    }
 }
 
 // While the import runs: stops the buffer before it plays past the frames made,
@@ -586,8 +588,11 @@ void terminal_playback_drain(TerminalPlayback* playback)
 
 bool terminal_playback_lost(TerminalPlayback* playback)
 {
-    return sound_watch_lost(&playback->watch, playback->buffer,
-                            playback->playing && !playback->clock.paused, clock_now(playback));
+    // A buffer stopped for a .sid's import (a seek that waits, frames not yet
+    // made) stands still as a paused one does.
+    const bool sounding = playback->playing && !playback->clock.paused && !playback->sid_starved &&
+                          playback->sid_seek_frame < 0;
+    return sound_watch_lost(&playback->watch, playback->buffer, sounding, clock_now(playback));
 }
 
 TerminalPlaybackResult terminal_playback_reopen(TerminalPlayback* playback)

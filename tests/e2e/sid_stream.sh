@@ -11,7 +11,7 @@
 # sound to reach the loop first, it would pause there until the import is done,
 # and the capture would hold a gap.) A recording shorter than the first seconds
 # the frames' clock is found from is done before its sound starts. Then a stop
-# while an hour is being imported.
+# while an hour is being imported, and seeks and q on a terminal meanwhile.
 # usage: sid_stream.sh BUILD_DIR [SOURCE_DIR]
 set -uo pipefail
 # shellcheck source=tests/e2e/play_lib.sh
@@ -68,5 +68,35 @@ for signal in INT TERM; do
     [[ $exit_status == "$want" ]] || fail "SIG$signal during the import: exit $exit_status, want $want"
 done
 set +m
+
+# Two seeks of 10 s on a terminal while an hour is being imported (a minute of
+# work): the status line shows where they go while they wait for the import, the
+# buffer stopped meanwhile does not count as a device gone, and q ends the import
+# and the player.
+mkfifo keys.fifo
+SHELL=/bin/bash SDL_AUDIODRIVER=dummy script -q -f -e \
+    -c "'$play' --seconds 3600 counter.sid; echo status=\$?" /dev/null <keys.fifo >keys.screen 2>&1 &
+pty_pid=$!
+exec 3>keys.fifo
+# wait_screen PATTERN: until the screen shows it (15 s at most).
+wait_screen() {
+    for _ in $(seq 1500); do
+        grep -a -q -E -- "$1" keys.screen && return 0
+        sleep 0.01
+    done
+    fail "no '$1' on the terminal: $(tail -c 1500 keys.screen | cat -A)"
+    return 1
+}
+# From a second in, so that the sound watch counts a cursor that stands (it gives
+# a device half a second to start); two seconds of the seek's wait give it the
+# chance to take the stopped buffer for a device gone.
+wait_screen "0:01 / 1:00:00" && printf '\033[C\033[C' >&3
+wait_screen "0:2[0-9] / 1:00:00" && sleep 2 && printf q >&3
+wait_screen "^status="
+wait_exit "$pty_pid" 15
+exec 3>&-
+grep -a -q "^status=0" keys.screen || fail "seek during the import: $(grep -a status= keys.screen)"
+# A buffer stopped while the seek waits is no device gone.
+grep -a -q "has gone" keys.screen && fail "seek during the import: $(grep -a "has gone" keys.screen)"
 
 play_lib_finish
