@@ -101,8 +101,14 @@ done
 if [[ -z $x_window ]]; then
     fail "no X window of tarnwell.exe without the virtual desktop"
 else
-    xprop -notype -id "$x_window" 32c _NET_WM_ICON | sed 's/.*= //' | tr ',' '\n' | tr -d ' ' >"$work/x-icon"
+    # Wine may show a default icon before the program's WM_SETICON reaches the X
+    # window: the property is read again until it holds the program's (10 s).
     { ico_pixels 1; ico_pixels 0; } >"$work/own-icon"
+    for _ in $(seq 100); do
+        xprop -notype -id "$x_window" 32c _NET_WM_ICON | sed 's/.*= //' | tr ',' '\n' | tr -d ' ' >"$work/x-icon"
+        cmp -s "$work/x-icon" "$work/own-icon" && break
+        sleep 0.1
+    done
     cmp -s "$work/x-icon" "$work/own-icon" ||
         fail "the window's icon is not ICON 1 at 32 and 16 pixels: $(head -2 "$work/x-icon" | tr '\n' ' ')"
 fi
