@@ -9,20 +9,11 @@
 # usage: desktop_mpris.sh BUILD_DIR SOURCE_DIR
 source "$(dirname "$0")/desktop_lib.sh"
 
-dbus-daemon --session --nofork --nosyslog --print-address=3 3>"$work/bus" &
-bus_pid=$!
-bus_end() { kill "$bus_pid" 2>/dev/null && wait "$bus_pid" 2>/dev/null; }
-trap 'bus_end; cleanup' EXIT
-for ((k = 0; k < 50; ++k)); do
-    [[ -s $work/bus ]] && break
-    sleep 0.1
-done
-[[ -s $work/bus ]] || { fail "the private dbus-daemon did not start"; finish; }
-export DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/bus")
+bus_start
 
-name=org.mpris.MediaPlayer2.tarnwell
+name=$mpris_name
 path=/org/mpris/MediaPlayer2
-call() { gdbus call --session --dest "$name" --object-path "$path" --method "$@" 2>&1; }
+call() { mpris_call "$@"; }
 get() { call org.freedesktop.DBus.Properties.Get "$1" "$2"; }
 status_is() {
     local got
