@@ -5,6 +5,10 @@
 export WINEPREFIX=${1:-$PWD/build-windows/wine}
 export WINEARCH=win64
 export WINEDEBUG=-all
+# Wine turns the Unix side's file names and arguments into Windows' wide text
+# through the locale's character set: under the C locale (LANG unset, as on many
+# build machines) a name beyond ASCII cannot pass at all. Linux names are UTF-8.
+export LC_ALL=C.UTF-8
 # No .NET or HTML engine to install; a crashing program exits (status 5) instead of
 # waiting for ever in the debugger.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
