@@ -28,11 +28,12 @@ test_packages=(
 # sources, Wine to run the programs and tests (64-bit only, so no wine32), zip and
 # unzip for the package and its test; the Windows sound tests capture Wine's
 # DirectSound through a PulseAudio server. The programs' icon is drawn from
-# data/tarnwell.svg by gdk-pixbuf's SVG loader and packed by ImageMagick.
+# data/tarnwell.svg by gdk-pixbuf's SVG loader and packed by ImageMagick; the
+# resource test reads the manifest back with xmllint.
 windows_packages=(
   cmake ninja-build g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest
   wine wine64 fonts-wine zip unzip pulseaudio
-  libgdk-pixbuf2.0-bin librsvg2-common imagemagick
+  libgdk-pixbuf2.0-bin librsvg2-common imagemagick libxml2-utils
 )
 if [[ ${1:-} == --test ]]; then
   packages+=("${test_packages[@]}")
