@@ -445,11 +445,11 @@ static GstStateChangeReturn change_state(GstElement* element, GstStateChange tra
     return result;
 }
 
-static void set_property(GObject* object, guint id, const GValue* value, GParamSpec* spec)
+static void set_property(GObject* object, guint id, const GValue* value, GParamSpec* param)
 {
     ZsidDecoder* self = ZSID_DECODER(object);
     if (id != PROP_LOOPS) {
-        G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
+        G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, param);
         return;
     }
     GST_OBJECT_LOCK(self);
@@ -457,11 +457,11 @@ static void set_property(GObject* object, guint id, const GValue* value, GParamS
     GST_OBJECT_UNLOCK(self);
 }
 
-static void get_property(GObject* object, guint id, GValue* value, GParamSpec* spec)
+static void get_property(GObject* object, guint id, GValue* value, GParamSpec* param)
 {
     ZsidDecoder* self = ZSID_DECODER(object);
     if (id != PROP_LOOPS) {
-        G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
+        G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, param);
         return;
     }
     GST_OBJECT_LOCK(self);

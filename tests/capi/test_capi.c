@@ -73,7 +73,7 @@ static void le32_put(unsigned char* p, uint32_t v)
 
 /* ---- zsid files made here: the container around an image deflated with zlib ---- */
 
-typedef struct image_spec {
+typedef struct image_layout {
     const char* magic;
     int version;
     int32_t frames;      /* frame count in the header */
@@ -83,24 +83,24 @@ typedef struct image_spec {
     int timer;
     const char* strings; /* title, composer, copyright, each NUL-terminated */
     size_t strings_size;
-} image_spec;
+} image_layout;
 
-/* A zsid file of spec: all-zero columns (silent voices, no sample triggers). */
-static bytes zsid_file_make(const image_spec* spec)
+/* A zsid file of that layout: all-zero columns (silent voices, no sample triggers). */
+static bytes zsid_file_make(const image_layout* layout)
 {
-    const size_t data_offset = 21 + spec->strings_size;
-    const size_t image_size = data_offset + 32 * (size_t)spec->data_frames;
+    const size_t data_offset = 21 + layout->strings_size;
+    const size_t image_size = data_offset + 32 * (size_t)layout->data_frames;
     unsigned char* image = calloc(1, image_size);
-    memcpy(image, spec->magic, 4);
-    image[4] = (unsigned char)spec->version;
-    image[5] = (unsigned char)(spec->version >> 8);
+    memcpy(image, layout->magic, 4);
+    image[4] = (unsigned char)layout->version;
+    image[5] = (unsigned char)(layout->version >> 8);
     le32_put(image + 6, (uint32_t)data_offset);
-    le32_put(image + 10, (uint32_t)spec->frames);
-    le32_put(image + 14, (uint32_t)spec->loop_frame);
-    image[18] = (unsigned char)spec->flags;
-    image[19] = (unsigned char)spec->timer;
-    image[20] = (unsigned char)(spec->timer >> 8);
-    memcpy(image + 21, spec->strings, spec->strings_size);
+    le32_put(image + 10, (uint32_t)layout->frames);
+    le32_put(image + 14, (uint32_t)layout->loop_frame);
+    image[18] = (unsigned char)layout->flags;
+    image[19] = (unsigned char)layout->timer;
+    image[20] = (unsigned char)(layout->timer >> 8);
+    memcpy(image + 21, layout->strings, layout->strings_size);
     bytes file;
     uLongf packed = compressBound((uLong)image_size);
     file.data = malloc(4 + packed);
@@ -116,10 +116,10 @@ static bytes zsid_file_make(const image_spec* spec)
 
 static const char PLAIN_STRINGS[] = "T\0C\0R";
 
-static image_spec image_plain(void)
+static image_layout image_plain(void)
 {
-    image_spec spec = {"ZSID", 2, 10, 10, 0, 0x02, 0, PLAIN_STRINGS, sizeof PLAIN_STRINGS};
-    return spec;
+    image_layout layout = {"ZSID", 2, 10, 10, 0, 0x02, 0, PLAIN_STRINGS, sizeof PLAIN_STRINGS};
+    return layout;
 }
 
 /* ---- errors ---- */
@@ -173,7 +173,7 @@ static void test_damaged_input(void)
     static const char LONG_STRING[] = "T\0C";
     struct image_case {
         const char* what;
-        image_spec spec;
+        image_layout layout;
         tarnwell_error code;
         const char* message;
     } images[] = {
@@ -193,7 +193,7 @@ static void test_damaged_input(void)
          TARNWELL_ERROR_DAMAGED, "past the end"},
     };
     for (size_t i = 0; i < sizeof images / sizeof images[0]; ++i) {
-        bytes file = zsid_file_make(&images[i].spec);
+        bytes file = zsid_file_make(&images[i].layout);
         char message[200] = "";
         tarnwell_tune* tune = NULL;
         const tarnwell_error code = tarnwell_tune_open_memory(file.data, file.size, NULL, &tune, message, sizeof message);
@@ -319,8 +319,8 @@ static void test_info(void)
      * past the end (played as 0), a timer of 16381 chip cycles (533 samples), the
      * sample channel's flag. */
     static const char STRINGS[] = "Caf\xe9 \x80uro\0Zo\xc3\xab\0(c)\x1b";
-    image_spec spec = {"ZSID", 2, 7, 7, 9, 0x01, 16381, STRINGS, sizeof STRINGS};
-    bytes file = zsid_file_make(&spec);
+    image_layout layout = {"ZSID", 2, 7, 7, 9, 0x01, 16381, STRINGS, sizeof STRINGS};
+    bytes file = zsid_file_make(&layout);
     tarnwell_tune* tune = NULL;
     char message[200];
     CHECK(tarnwell_tune_open_memory(file.data, file.size, NULL, &tune, message, sizeof message) == TARNWELL_OK,
@@ -343,7 +343,7 @@ static void test_info(void)
     tarnwell_tune_close(tune);
     tarnwell_tune_close(NULL);
 
-    image_spec plain = image_plain();
+    image_layout plain = image_plain();
     plain.loop_frame = 4;
     file = zsid_file_make(&plain);
     tarnwell_tune_open_memory(file.data, file.size, NULL, &tune, NULL, 0);
