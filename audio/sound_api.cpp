@@ -4,7 +4,7 @@
 // native implementation (DirectSound) gets each call as it is (see sound_impl.h).
 #include "audio/sound_impl.h"
 
-#include "engine/engine.h"
+#include "lib/engine/engine.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -5,8 +5,8 @@
 #include "audio/sound_device.h"
 
 #include "audio/sound_api.h"
-#include "engine/engine.h"
-#include "engine/tables.h"
+#include "lib/engine/engine.h"
+#include "lib/engine/tables.h"
 #include "platform/message_box.h"
 
 #include <cstdlib>

@@ -8,7 +8,7 @@
 #include "audio/stream_thread.h"
 
 #include "audio/sound_api.h"
-#include "engine/engine.h"
+#include "lib/engine/engine.h"
 
 #include <chrono>
 #include <cstring>

@@ -43,7 +43,7 @@ struct StreamFrameHook {
 };
 
 // Whether the engine's next frame may be rendered yet, for a tune whose frames are
-// still being made while it plays (import/sid_stream.h): when it says no, the
+// still being made while it plays (lib/import/sid_stream.h): when it says no, the
 // refill ends there and the next one, a period later, tries again; the end of the
 // thread cuts that wait short. Runs on whatever thread refills; it must not
 // allocate or block.

@@ -3,8 +3,8 @@
 // reads the file, as Play does. Reported in milliseconds.
 #include "one_hour_tune.h"
 
-#include "engine/engine.h"
-#include "tune/zsid.h"
+#include "lib/engine/engine.h"
+#include "lib/tune/zsid.h"
 
 #include <benchmark/benchmark.h>
 

@@ -13,7 +13,7 @@
 // test buffer's condition variable instead, it would be woken onto the streaming
 // thread's CPU behind the rest of the first refill (about 200 frames) and time the
 // scheduler, not the player.
-#include "app/player.h"
+#include "player/player.h"
 #include "audio/sound_api.h"
 #include "audio/sound_test_buffer.h"
 

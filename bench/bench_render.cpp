@@ -6,9 +6,9 @@
 #include "render_loop.h"
 #include "support/busy_tune.h"
 
-#include "engine/engine.h"
-#include "engine/tables.h"
-#include "tune/zsid.h"
+#include "lib/engine/engine.h"
+#include "lib/engine/tables.h"
+#include "lib/tune/zsid.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,10 +7,10 @@
 // seconds of sound per second of CPU); a 50 Hz frame is 640 samples, 20 ms.
 #include "render_loop.h"
 
-#include "engine/engine.h"
-#include "engine/tables.h"
-#include "tune/zsid.h"
-#include "tune/zsid_writer.h"
+#include "lib/engine/engine.h"
+#include "lib/engine/tables.h"
+#include "lib/tune/zsid.h"
+#include "lib/tune/zsid_writer.h"
 
 #include <benchmark/benchmark.h>
 

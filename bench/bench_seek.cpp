@@ -11,14 +11,14 @@
 // Reported in milliseconds.
 #include "one_hour_tune.h"
 
-#include "app/seek_table.h"
-#include "app/terminal_playback.h"
-#include "app/terminal_tune.h"
+#include "lib/play_core/seek_table.h"
+#include "terminal/terminal_playback.h"
+#include "lib/play_core/terminal_tune.h"
 #include "audio/sound_api.h"
 #include "audio/sound_test_buffer.h"
-#include "engine/engine.h"
-#include "engine/tables.h"
-#include "tune/zsid.h"
+#include "lib/engine/engine.h"
+#include "lib/engine/tables.h"
+#include "lib/tune/zsid.h"
 
 #include <benchmark/benchmark.h>
 

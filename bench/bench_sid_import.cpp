@@ -4,10 +4,10 @@
 // search, envelope model, loop search), which must stay well under a second.
 // The screen-refresh tune changes its registers every call; the CIA one runs the
 // period search as well.
-#include "import/sid_emulation.h"
-#include "import/sid_header.h"
-#include "import/sid_import.h"
-#include "import/sid_stream.h"
+#include "lib/import/sid_emulation.h"
+#include "lib/import/sid_header.h"
+#include "lib/import/sid_import.h"
+#include "lib/import/sid_stream.h"
 #include "support/sid_fixture.h"
 
 #include <benchmark/benchmark.h>

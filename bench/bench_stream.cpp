@@ -9,8 +9,8 @@
 #include "audio/sound_device.h"
 #include "audio/sound_test_buffer.h"
 #include "audio/stream_thread.h"
-#include "engine/engine.h"
-#include "tune/zsid.h"
+#include "lib/engine/engine.h"
+#include "lib/tune/zsid.h"
 
 #include <benchmark/benchmark.h>
 

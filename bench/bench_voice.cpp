@@ -2,10 +2,10 @@
 // 640-sample frames (a 50 Hz tune), the envelope sustaining at 255 so that the
 // figures are the oscillator's loop plus the level fill and the scaling. Reported per
 // output sample (ns_per_sample).
-#include "engine/engine.h"
-#include "engine/tables.h"
-#include "tune/zsid.h"
-#include "tune/zsid_writer.h"
+#include "lib/engine/engine.h"
+#include "lib/engine/tables.h"
+#include "lib/tune/zsid.h"
+#include "lib/tune/zsid_writer.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 // seconds of sound rendered per second of CPU).
 #pragma once
 
-#include "engine/engine.h"
+#include "lib/engine/engine.h"
 
 #include <benchmark/benchmark.h>
 

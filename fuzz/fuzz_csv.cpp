@@ -1,6 +1,6 @@
 // libFuzzer target: arbitrary bytes as a register-dump text for `zsid pack`. A text
 // that parses must write back to a text that parses to the same image.
-#include "tune/zsid_csv.h"
+#include "lib/tune/zsid_csv.h"
 
 #include <cstdlib>
 #include <string>

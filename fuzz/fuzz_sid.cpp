@@ -1,7 +1,7 @@
 // libFuzzer target: arbitrary bytes as a .sid file, through the importer.
 #include "fuzz/sid_check.h"
 
-#include "import/sid_emulation.h"
+#include "lib/import/sid_emulation.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

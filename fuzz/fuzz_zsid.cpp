@@ -1,7 +1,7 @@
 // libFuzzer target: arbitrary bytes as a zsid file.
 #include "fuzz/zsid_check.h"
 
-#include "engine/tables.h"
+#include "lib/engine/tables.h"
 #include "platform/message_box.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)

@@ -3,8 +3,8 @@
 // than dying in zlib.
 #include "fuzz/zsid_check.h"
 
-#include "engine/tables.h"
-#include "tune/zsid_writer.h"
+#include "lib/engine/tables.h"
+#include "lib/tune/zsid_writer.h"
 
 #include <vector>
 

@@ -4,11 +4,11 @@
 // Shared by the libFuzzer target and the replay test.
 #pragma once
 
-#include "engine/engine.h"
-#include "import/sid_header.h"
-#include "import/sid_import.h"
-#include "tune/zsid.h"
-#include "tune/zsid_writer.h"
+#include "lib/engine/engine.h"
+#include "lib/import/sid_header.h"
+#include "lib/import/sid_import.h"
+#include "lib/tune/zsid.h"
+#include "lib/tune/zsid_writer.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,8 +5,8 @@
 // re-checked by the ordinary test suite.
 #pragma once
 
-#include "engine/engine.h"
-#include "tune/zsid.h"
+#include "lib/engine/engine.h"
+#include "lib/tune/zsid.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The C interface of libtarnwell (tarnwell/tarnwell.h) over the programs' own
-// pieces: the tune files of the terminal tools (app/terminal_tune.h, which read,
-// check, import and load), the play length and shaping (app/play_length.h) and the
-// seek table (app/seek_table.h), driven frame by frame as the WAV renderer drives
+// pieces: the tune files of the terminal tools (lib/play_core/terminal_tune.h, which read,
+// check, import and load), the play length and shaping (lib/play_core/play_length.h) and the
+// seek table (lib/play_core/seek_table.h), driven frame by frame as the WAV renderer drives
 // them, so that a render here is the render of tarnwell-play --render.
 //
 // Nothing C++ leaves this file: every entry point catches whatever is thrown below
@@ -9,15 +9,15 @@
 // internal fault) and answers with a code.
 #include "tarnwell/tarnwell.h"
 
-#include "app/play_length.h"
-#include "app/seek_table.h"
-#include "app/terminal_sid.h"
-#include "app/terminal_tune.h"
-#include "engine/engine.h"
-#include "engine/tables.h"
+#include "lib/play_core/play_length.h"
+#include "lib/play_core/seek_table.h"
+#include "lib/play_core/terminal_sid.h"
+#include "lib/play_core/terminal_tune.h"
+#include "lib/engine/engine.h"
+#include "lib/engine/tables.h"
 #include "platform/version.h"
-#include "tune/tune_text.h"
-#include "tune/zsid.h"
+#include "lib/tune/tune_text.h"
+#include "lib/tune/zsid.h"
 
 #include <cmath>
 #include <cstdio>

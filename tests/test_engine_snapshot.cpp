@@ -6,9 +6,9 @@
 #include "support/busy_tune.h"
 #include "support/fixtures.h"
 
-#include "engine/engine.h"
-#include "engine/engine_snapshot.h"
-#include "engine/tables.h"
+#include "lib/engine/engine.h"
+#include "lib/engine/engine_snapshot.h"
+#include "lib/engine/tables.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // flags, start delays, idle voices and the scaling of the waveform.
 #include "support/fixtures.h"
 
-#include "engine/engine.h"
-#include "engine/tables.h"
+#include "lib/engine/engine.h"
+#include "lib/engine/tables.h"
 
 #include <gtest/gtest.h>
 

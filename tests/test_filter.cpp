@@ -1,7 +1,7 @@
 // Filters: exact sample sequences of the low-pass and band-pass recursions, and the
 // history they share across calls.
-#include "engine/engine.h"
-#include "engine/tables.h"
+#include "lib/engine/engine.h"
+#include "lib/engine/tables.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Filter tables: the cutoff curve and the coefficient sets derived from it.
-#include "engine/tables.h"
+#include "lib/engine/tables.h"
 
 #include <gtest/gtest.h>
 

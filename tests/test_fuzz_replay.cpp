@@ -2,9 +2,9 @@
 // the renderer, with the same promise checks the fuzzers abort on.
 #include "fuzz/zsid_check.h"
 
-#include "engine/tables.h"
-#include "tune/zsid_csv.h"
-#include "tune/zsid_writer.h"
+#include "lib/engine/tables.h"
+#include "lib/tune/zsid_csv.h"
+#include "lib/tune/zsid_writer.h"
 
 #include <gtest/gtest.h>
 

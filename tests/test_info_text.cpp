@@ -1,8 +1,8 @@
 // The words both terminal tools use: the frame rate of a tune with the 50 Hz flag
 // and of one timed by its timer value, lengths on both sides of an hour, and the
 // reasons for a refused read and a refused load.
-#include "tune/info_text.h"
-#include "tune/zsid.h"
+#include "lib/tune/info_text.h"
+#include "lib/tune/zsid.h"
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Play length and shaping: times as seconds or m:ss, the span each length
 // convention gives, the fade's gains at its landmarks, and the gain's saturation
 // with its clip count.
-#include "app/play_length.h"
+#include "lib/play_core/play_length.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Playlists: the entries of a list's text, lists read in place of their names
 // (nested, looping, missing, relative to their own folder), and the shuffle.
-#include "app/play_list.h"
+#include "player/play_list.h"
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // tarnwell-play's command line: what each mode takes, and what it refuses with
 // which reason.
-#include "app/play_options.h"
+#include "player/play_options.h"
 
 #include <gtest/gtest.h>
 

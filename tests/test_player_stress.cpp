@@ -17,15 +17,15 @@
 #include "support/fixtures.h"
 #include "support/sounding_tune.h"
 
-#include "app/player.h"
-#include "app/player_seam.h"
+#include "player/player.h"
+#include "player/player_seam.h"
 #include "audio/sound_api.h"
 #include "audio/sound_test_buffer.h"
 #include "audio/stream_thread.h"
-#include "engine/engine.h"
-#include "engine/tables.h"
+#include "lib/engine/engine.h"
+#include "lib/engine/tables.h"
 #include "platform/message_box.h"
-#include "tune/zsid_writer.h"
+#include "lib/tune/zsid_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -8,10 +8,10 @@
 #include "support/fixtures.h"
 #include "support/sounding_tune.h"
 
-#include "engine/engine.h"
-#include "engine/engine_snapshot.h"
-#include "engine/tables.h"
-#include "tune/zsid.h"
+#include "lib/engine/engine.h"
+#include "lib/engine/engine_snapshot.h"
+#include "lib/engine/tables.h"
+#include "lib/tune/zsid.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // frame buffer of known contents.
 #include "support/fixtures.h"
 
-#include "engine/engine.h"
+#include "lib/engine/engine.h"
 
 #include <gtest/gtest.h>
 

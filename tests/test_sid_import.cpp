@@ -3,12 +3,12 @@
 // loop search, "no sound", the warning line, and the late envelope starts, whose
 // event-stepped model is also checked against a cycle-by-cycle one. And the
 // Songlengths reader's entries.
-#include "import/envelope_delay.h"
-#include "import/import_stop.h"
-#include "import/sid_emulation.h"
-#include "import/sid_header.h"
-#include "import/sid_import.h"
-#include "import/songlengths.h"
+#include "lib/import/envelope_delay.h"
+#include "lib/import/import_stop.h"
+#include "lib/import/sid_emulation.h"
+#include "lib/import/sid_header.h"
+#include "lib/import/sid_import.h"
+#include "lib/import/songlengths.h"
 #include "support/sid_fixture.h"
 
 #include <gtest/gtest.h>

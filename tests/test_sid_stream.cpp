@@ -1,17 +1,17 @@
-// The import that runs while its tune plays (import/sid_stream.h), on the fixture
+// The import that runs while its tune plays (lib/import/sid_stream.h), on the fixture
 // tunes: what an engine renders from the stream's image, frame by frame as the
 // frames become ready, is sample for sample what the whole import's tune renders,
 // through its loop and beyond the recording's end; no frame a loop replaces is
 // ready before the loop is known; and a stop ends the import at once. Every wait
 // here waits until the stream says so, never for a time, so the tests hold on a
 // machine whose every core is busy.
-#include "engine/engine.h"
-#include "engine/tables.h"
-#include "import/sid_import.h"
-#include "import/sid_stream.h"
+#include "lib/engine/engine.h"
+#include "lib/engine/tables.h"
+#include "lib/import/sid_import.h"
+#include "lib/import/sid_stream.h"
 #include "support/sid_fixture.h"
-#include "tune/zsid.h"
-#include "tune/zsid_writer.h"
+#include "lib/tune/zsid.h"
+#include "lib/tune/zsid_writer.h"
 
 #include <gtest/gtest.h>
 

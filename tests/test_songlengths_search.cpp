@@ -2,7 +2,7 @@
 // folder: the nearest DOCUMENTS/Songlengths.md5 on the way up wins, a folder of
 // that name is no database, a tune linked in from outside finds its collection,
 // and a folder link that loops costs nothing.
-#include "import/songlengths_search.h"
+#include "lib/import/songlengths_search.h"
 
 #include <gtest/gtest.h>
 

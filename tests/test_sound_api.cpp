@@ -6,7 +6,7 @@
 #include "audio/sound_api.h"
 #include "audio/sound_impl.h"
 #include "audio/sound_test_buffer.h"
-#include "engine/engine.h"
+#include "lib/engine/engine.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -6,9 +6,9 @@
 #include "audio/sound_api.h"
 #include "audio/sound_device.h"
 #include "audio/sound_test_buffer.h"
-#include "engine/engine.h"
-#include "engine/tables.h"
-#include "tune/zsid.h"
+#include "lib/engine/engine.h"
+#include "lib/engine/tables.h"
+#include "lib/tune/zsid.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "audio/sound_device.h"
 #include "audio/sound_test_buffer.h"
 #include "audio/sound_watch.h"
-#include "engine/engine.h"
+#include "lib/engine/engine.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "audio/sound_api.h"
 #include "audio/sound_test_buffer.h"
 #include "audio/stream_thread.h"
-#include "engine/engine.h"
+#include "lib/engine/engine.h"
 
 #include <gtest/gtest.h>
 

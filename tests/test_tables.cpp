@@ -1,6 +1,6 @@
 // EngineTables: waveform families, harmonic limit, envelope rates and decay curve,
 // and the table lifecycle.
-#include "engine/tables.h"
+#include "lib/engine/tables.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The terminal player's clock and time line: playing time across pauses, seeks
 // and the 32-bit wrap; which frame of a looping tune plays at a time; the text.
-#include "app/terminal_clock.h"
+#include "lib/play_core/terminal_clock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The terminal player's keys: bytes to keys, arrow sequences split across reads,
 // and raw mode on a pseudo-terminal, which keeps the signal keys and is undone.
-#include "app/terminal_keys.h"
+#include "terminal/terminal_keys.h"
 
 #include <gtest/gtest.h>
 

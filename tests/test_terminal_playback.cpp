@@ -9,13 +9,13 @@
 #include "support/fixtures.h"
 #include "support/sounding_tune.h"
 
-#include "app/terminal_playback.h"
-#include "app/terminal_tune.h"
+#include "terminal/terminal_playback.h"
+#include "lib/play_core/terminal_tune.h"
 #include "audio/sound_api.h"
 #include "audio/sound_test_buffer.h"
 #include "audio/stream_thread.h"
-#include "engine/engine.h"
-#include "engine/tables.h"
+#include "lib/engine/engine.h"
+#include "lib/engine/tables.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The terminal player's order of turns: files and the songs of .sid tunes, by how
 // each turn ended, as sequences of turns and the place each one leads to.
-#include "app/terminal_playlist.h"
-#include "app/terminal_sid.h"
+#include "player/terminal_playlist.h"
+#include "lib/play_core/terminal_sid.h"
 
 #include <gtest/gtest.h>
 

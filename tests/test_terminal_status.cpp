@@ -1,6 +1,6 @@
 // The terminal player's status line: off a terminal a line per event and per
 // tune; on a terminal rewritten in place; nothing with -q.
-#include "app/terminal_status.h"
+#include "terminal/terminal_status.h"
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>

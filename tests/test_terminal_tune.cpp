@@ -2,9 +2,9 @@
 // own words, with no desktop message box; a tune that loads gives its timeline.
 #include "support/fixtures.h"
 
-#include "app/terminal_tune.h"
-#include "engine/engine.h"
-#include "tune/zsid.h"
+#include "lib/play_core/terminal_tune.h"
+#include "lib/engine/engine.h"
+#include "lib/tune/zsid.h"
 
 #include <gtest/gtest.h>
 

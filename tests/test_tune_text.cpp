@@ -1,4 +1,4 @@
-#include "tune/tune_text.h"
+#include "lib/tune/tune_text.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // noise.
 #include "support/fixtures.h"
 
-#include "engine/engine.h"
-#include "engine/tables.h"
+#include "lib/engine/engine.h"
+#include "lib/engine/tables.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The WAV renderer's output names: OUT as given, or DIR/NAME.wav with a tune's
 // extension taken off in any letter case, and -K for a song picked out of several.
-#include "app/wav_render.h"
+#include "render/wav_render.h"
 
 #include <gtest/gtest.h>
 

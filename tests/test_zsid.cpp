@@ -1,8 +1,8 @@
 // The loader: header fields, derived timing, strings, and every refusal.
 #include "support/fixtures.h"
 
-#include "engine/engine.h"
-#include "tune/zsid.h"
+#include "lib/engine/engine.h"
+#include "lib/tune/zsid.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

@@ -2,8 +2,8 @@
 // every refusal with its line number.
 #include "support/fixtures.h"
 
-#include "tune/zsid_csv.h"
-#include "tune/zsid_writer.h"
+#include "lib/tune/zsid_csv.h"
+#include "lib/tune/zsid_writer.h"
 
 #include <gtest/gtest.h>
 

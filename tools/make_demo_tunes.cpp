@@ -14,7 +14,7 @@
 // cycles (60 Hz), without the 50 Hz flag, and without samples.
 //
 // Everything is computed from fixed tables; the output is the same on every run.
-#include "tune/zsid_writer.h"
+#include "lib/tune/zsid_writer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -15,7 +15,7 @@
 
 #include "audio/sdl/sound_sdl_alsa.h"
 
-#include "engine/engine.h"
+#include "lib/engine/engine.h"
 
 #include <SDL.h>
 

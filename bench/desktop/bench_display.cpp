@@ -1,8 +1,8 @@
 // The desktop display's paint: the whole 300 x 200 picture built off screen (white
 // fill, labels, the tune's strings and the time, the AND with the skin), as every
 // redraw does, and the AND alone.
-#include "app/desktop/display.h"
-#include "app/desktop/skin.h"
+#include "desktop/display.h"
+#include "desktop/skin.h"
 #include "resources/skin.h"
 
 #include <benchmark/benchmark.h>

@@ -60,7 +60,7 @@ void mode_put_back()
 }
 
 // The bytes a terminal would send for a key event, or 0 bytes for a key of no
-// meaning here (app/terminal_keys.h decodes them). Only presses count; a held key
+// meaning here (terminal/terminal_keys.h decodes them). Only presses count; a held key
 // repeats as the console reports.
 int key_bytes(const KEY_EVENT_RECORD& key, uint8_t* out)
 {

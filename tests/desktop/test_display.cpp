@@ -1,8 +1,8 @@
 // The display's paint on the off-screen surface: labels only without a tune; the
 // tune's strings and the elapsed time with one; empty and long strings; the AND
 // with the skin.
-#include "app/desktop/display.h"
-#include "app/desktop/skin.h"
+#include "desktop/display.h"
+#include "desktop/skin.h"
 #include "resources/skin.h"
 
 #include <gtest/gtest.h>

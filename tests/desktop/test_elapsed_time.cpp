@@ -1,7 +1,7 @@
 // The elapsed-time step of the main loop: the text, the once-a-second redraw window
 // and the order "format, test, then update".
-#include "app/desktop/elapsed_time.h"
-#include "app/player.h"
+#include "player/elapsed_time.h"
+#include "player/player.h"
 
 #include <gtest/gtest.h>
 

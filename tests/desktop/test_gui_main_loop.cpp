@@ -1,14 +1,14 @@
 // The main loop on a real display (run on a virtual X server): what the window
 // shows after the once-a-second redraw is the text of the pass that asked for it,
 // even when the toolkit paints only after further passes.
-#include "app/desktop/dialog_run.h"
-#include "app/desktop/display.h"
-#include "app/desktop/main_loop.h"
-#include "app/desktop/main_window.h"
-#include "app/desktop/skin.h"
-#include "app/player.h"
-#include "app/player_seam.h"
-#include "engine/engine.h"
+#include "desktop/dialog_run.h"
+#include "desktop/display.h"
+#include "desktop/main_loop.h"
+#include "desktop/main_window.h"
+#include "desktop/skin.h"
+#include "player/player.h"
+#include "player/player_seam.h"
+#include "lib/engine/engine.h"
 #include "resources/skin.h"
 
 #include <gtest/gtest.h>

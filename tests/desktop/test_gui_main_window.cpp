@@ -1,6 +1,6 @@
 // The main window on a real display (run on a virtual X server): outer size, menu
 // bar, button geometry, and the signals that become messages for main_window_proc.
-#include "app/desktop/main_window.h"
+#include "desktop/main_window.h"
 #include "resources/command_ids.h"
 
 #include <gtest/gtest.h>

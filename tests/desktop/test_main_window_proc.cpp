@@ -1,7 +1,7 @@
 // The main window's procedure without a display: every command id reaches its
 // operation, unknown ids reach only the default handler, Exit and the close and
 // destroy messages post the quit, dropped files are opened, the queue keys step.
-#include "app/desktop/main_window_proc.h"
+#include "desktop/main_window_proc.h"
 #include "resources/command_ids.h"
 
 #include <gtest/gtest.h>

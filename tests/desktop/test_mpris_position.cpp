@@ -1,6 +1,6 @@
 // The media controls' Position: the place in the tune's frames that the playing
 // time reaches, brought back by the loop once past the end, and how often it looped.
-#include "app/desktop/mpris.h"
+#include "desktop/mpris.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The open dialog's file filters: zsid files, sid files and both, each in any
 // letter case, nothing else.
-#include "app/desktop/message_box_gtk.h"
+#include "desktop/message_box_gtk.h"
 
 #include <gtest/gtest.h>
 

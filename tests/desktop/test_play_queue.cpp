@@ -2,7 +2,7 @@
 // lead, and what each load is asked for, over a queue of a .sid of three songs
 // between two zsid files. Each step plays the turn it made due and loads it as the
 // loader would report.
-#include "app/desktop/play_queue.h"
+#include "desktop/play_queue.h"
 
 #include <gtest/gtest.h>
 

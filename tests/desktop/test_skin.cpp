@@ -1,6 +1,6 @@
 // The skin: the built-in BMP as committed, and the decoder that turns a paletted
 // BMP into a surface.
-#include "app/desktop/skin.h"
+#include "desktop/skin.h"
 #include "resources/skin.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // playing tune shows it, with TEXT as its elapsed text ("Time elapsed: 00:15"),
 // through the player's own paint, and writes the picture as a PNG. The desktop
 // tests compare the window's time rows with it, to read the time the window shows.
-#include "app/desktop/display.h"
-#include "app/desktop/skin.h"
+#include "desktop/display.h"
+#include "desktop/skin.h"
 #include "resources/skin.h"
 
 #include <cstdio>

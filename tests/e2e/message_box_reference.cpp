@@ -1,7 +1,7 @@
 // message_box_reference TEXT: shows the desktop player's own message box with TEXT
 // and the caption "Error!" until it is closed. The desktop tests photograph it next
 // to the box the player shows, to check that box's text pixel for pixel.
-#include "app/desktop/message_box_gtk.h"
+#include "desktop/message_box_gtk.h"
 #include "platform/message_box.h"
 
 #include <gtk/gtk.h>

@@ -35,7 +35,7 @@ taken() {
     done
 }
 
-play_source=$(grep -oE '\{"--?[a-z-]+", (nullptr|"--?[a-zA-Z-]+")' "$source_dir/app/play_options.cpp" |
+play_source=$(grep -oE '\{"--?[a-z-]+", (nullptr|"--?[a-zA-Z-]+")' "$source_dir/player/play_options.cpp" |
     tr -d '{",' | tr ' ' '\n' | grep -v nullptr | options)
 play_help=$("$build/tarnwell-play" --help | options)
 play_man=$(options <"$source_dir/data/tarnwell-play.1")
@@ -43,7 +43,7 @@ agree tarnwell-play "$play_source" "$play_help" "$play_man"
 # shellcheck disable=SC2086
 taken "$build/tarnwell-play" -- $play_help
 
-import_source=$(grep -oE 'arg == "--?[a-z-]+"' "$source_dir/tools/zsid_import.cpp" | sed 's/arg == //; s/"//g' | options)
+import_source=$(grep -oE 'arg == "--?[a-z-]+"' "$source_dir/zsid_tool/zsid_import.cpp" | sed 's/arg == //; s/"//g' | options)
 import_help=$("$build/zsid" import --help | options)
 import_man=$(sed -n '/^\.SH IMPORT/,/^\.SH EXIT/p' "$source_dir/data/zsid.1" | options)
 agree "zsid import" "$import_source" "$import_help" "$import_man"

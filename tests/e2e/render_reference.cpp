@@ -8,9 +8,9 @@
 // usage: render_reference TUNE.zsid REFERENCE.raw FRAME_COUNT RENDER_FRAMES [MUTE]
 #include "support/busy_tune.h"
 
-#include "engine/engine.h"
-#include "engine/tables.h"
-#include "tune/zsid.h"
+#include "lib/engine/engine.h"
+#include "lib/engine/tables.h"
+#include "lib/tune/zsid.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -15,9 +15,9 @@
 // goes on with the same stream); they are counted and shown, not failed. After the
 // last matched sample only silence may follow (the playback was stopped), and at
 // least MIN_SECONDS of the tune must have matched.
-#include "engine/engine.h"
-#include "engine/tables.h"
-#include "tune/zsid.h"
+#include "lib/engine/engine.h"
+#include "lib/engine/tables.h"
+#include "lib/tune/zsid.h"
 
 #include <cmath>
 #include <cstdio>

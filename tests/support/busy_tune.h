@@ -7,7 +7,7 @@
 // benchmark; free of GoogleTest so that both can link it.
 #pragma once
 
-#include "tune/zsid_writer.h"
+#include "lib/tune/zsid_writer.h"
 
 // A 50 Hz tune of frame_count frames with samples, looping back to frame_count / 3.
 ZsidTune busy_tune(int frame_count);

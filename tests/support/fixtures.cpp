@@ -2,7 +2,7 @@
 
 #include "platform/files.h"
 #include "platform/message_box.h"
-#include "tune/zsid.h"
+#include "lib/tune/zsid.h"
 
 #include <gtest/gtest.h>
 

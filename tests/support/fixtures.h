@@ -2,8 +2,8 @@
 // memory or from a temporary file, and a recorder for the message-box seam.
 #pragma once
 
-#include "engine/engine.h"
-#include "tune/zsid_writer.h"
+#include "lib/engine/engine.h"
+#include "lib/tune/zsid_writer.h"
 
 #include <string>
 #include <utility>

@@ -5,7 +5,7 @@
 // Free of GoogleTest: the e2e helper that writes it to a file uses it too.
 #pragma once
 
-#include "tune/zsid_writer.h"
+#include "lib/tune/zsid_writer.h"
 
 // A 50 Hz tune of frame_count frames that loops back to frame frame_count / 2.
 ZsidTune sounding_tune(int frame_count);

@@ -3,10 +3,10 @@
 #include "audio/sound_api.h"
 #include "audio/sound_device.h"
 #include "audio/sound_test_buffer.h"
-#include "engine/engine.h"
+#include "lib/engine/engine.h"
 #include "support/fixtures.h"
 #include "support/sounding_tune.h"
-#include "tune/zsid.h"
+#include "lib/tune/zsid.h"
 
 #include <gtest/gtest.h>
 

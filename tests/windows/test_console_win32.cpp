@@ -1,7 +1,7 @@
 // The Windows console layer on a console of the test's own: raw mode and its
 // restore, the window's width, key events turned into the bytes the terminal decoder reads, and the one
 // wait that wakes for keys, for a Ctrl+C and for its timeout.
-#include "app/terminal_keys.h"
+#include "terminal/terminal_keys.h"
 #include "platform/console.h"
 
 #include <gtest/gtest.h>

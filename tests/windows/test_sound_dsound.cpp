@@ -8,8 +8,8 @@
 // they are skipped saying so.
 #include "audio/sound_api.h"
 #include "audio/sound_device.h"
-#include "engine/engine.h"
-#include "engine/tables.h"
+#include "lib/engine/engine.h"
+#include "lib/engine/tables.h"
 
 #include <gtest/gtest.h>
 
