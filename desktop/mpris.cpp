@@ -271,7 +271,6 @@ GVariant* on_property(GDBusConnection*, const char*, const char*, const char* in
             return g_variant_new_boolean(service.hooks.can_go_previous());
         if (!std::strcmp(name, "CanSeek"))
             return g_variant_new_boolean(can_seek());
-            return g_variant_new_boolean(FALSE);
     }
     g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_PROPERTY, "No property %s.%s", interface, name);
     return nullptr;
