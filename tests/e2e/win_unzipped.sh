@@ -79,7 +79,14 @@ plays() {
     close_main
     tarnwell_wait_exit 10
     [[ $status == 0 ]] || fail "$1: exit status $status, want 0"
-    [[ $status == running ]] && kill "$pid"
+    if [[ $status == running ]]; then
+        # What the screen and the window were when the close did not end it.
+        shot "unzipped-$1-not-closed"
+        echo "$1: the main window before the close: $(grep -E '^(outer|client|visible)' <<<"$window_info" | tr '\n' ' ')" >&2
+        echo "$1: and after it: $(probe window | grep -E '^(outer|client|visible)' | tr '\n' ' ')" >&2
+        echo "$1: its standard error: $(tr -d '\r' <"$work/stderr" | tail -3 | tr '\n' ' ')" >&2
+        kill "$pid"
+    fi
     pulse_stop
     capture_check "$1"
 }
