@@ -446,6 +446,7 @@ int window_run(const DesktopCommandLine& line)
                         nullptr};
     main_window_create(&shell.main_window, &shell.operations);
     shell.loop.display = shell.main_window.display;
+    shell.loop.time_bottom = display_time_bottom(shell.font);
     g_object_add_weak_pointer(G_OBJECT(shell.loop.display), reinterpret_cast<gpointer*>(&shell.loop.display));
 
     message_box_set_hook(message_box_gtk);

@@ -143,6 +143,23 @@ PangoFontDescription* display_font_create()
     return font;
 }
 
+int display_time_bottom(const PangoFontDescription* font)
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    PangoLayout* layout = layout_create(cr, font);
+    // Laid out on a line of their own, the characters sit on the same baseline as
+    // in the whole text: the line's height is the font's.
+    pango_layout_set_text(layout, "0123456789:", -1);
+    PangoRectangle ink;
+    pango_layout_get_pixel_extents(layout, &ink, nullptr);
+    g_object_unref(layout);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    return ELAPSED_Y + ink.y + ink.height;
+}
+
 cairo_surface_t* display_surface_create()
 {
     return cairo_image_surface_create(CAIRO_FORMAT_RGB24, DISPLAY_WIDTH, DISPLAY_HEIGHT);

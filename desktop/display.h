@@ -35,6 +35,14 @@ constexpr int DISPLAY_TIME_HEIGHT = 20;
 // A new description of that font; the caller frees it.
 PangoFontDescription* display_font_create();
 
+// The row just below the lowest one in which two paints of different elapsed
+// texts can differ, in font. Before the skin, the time's rows are white but for
+// the glyphs' ink (each text's box is white on white), "Time elapsed: " is drawn
+// the same in every text, and only the digits and the colon between them change:
+// their ink, at DISPLAY_TIME_Y, ends above this row. From there down the time's
+// rows hold the same pixels whatever the time (the descender of the "p" among them).
+int display_time_bottom(const PangoFontDescription* font);
+
 // A new DISPLAY_WIDTH x DISPLAY_HEIGHT RGB24 surface.
 cairo_surface_t* display_surface_create();
 

@@ -20,6 +20,8 @@ struct MainLoop {
     GtkWidget* display;                         // the widget redrawn; null when none
     ToolkitEvents events;                       // the toolkit's sources between passes
     unsigned dialogs_closed;                    // dialogs_closed() as the last pass saw it
+    int time_bottom;                            // display_time_bottom of the display's font;
+                                                // 0: the time is painted by the toolkit
 };
 
 constexpr unsigned MAIN_LOOP_SLEEP_US = 10000; // every pass sleeps 10 ms, whatever the state
@@ -42,6 +44,14 @@ const char* main_loop_paint_text(const MainLoop* loop);
 // it finds due is requested, unless the text it would show is already the one the
 // last request took. That request marks only the display's time rows
 // (DISPLAY_TIME_Y, DISPLAY_TIME_HEIGHT), the one part of the picture it changes.
+//
+// The once-a-second redraw is painted by the pass itself, at once, when it can be:
+// the display is on screen, time_bottom is known, and no other widget the toolkit
+// draws over the display (a button's focus ring) reaches into the rows from
+// DISPLAY_TIME_Y to time_bottom. Those rows are then drawn straight onto the
+// display's window, with no frame of the toolkit's: the same pixels as its repaint
+// of the time's rows, since the rows below time_bottom do not change. Otherwise
+// the toolkit repaints the time's rows, as for any other request.
 void main_loop_pass(MainLoop* loop);
 
 // The pass's sleep, MAIN_LOOP_SLEEP_US, whatever the state; it also watches for the

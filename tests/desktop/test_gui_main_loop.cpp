@@ -152,6 +152,65 @@ TEST(GuiMainLoop, TheRedrawShowsTheTextOfThePassThatAskedForIt)
     painter = nullptr;
 }
 
+// The once-a-second redraw painted by the pass itself: the window shows the new
+// time before the toolkit has run a single event, in the same pixels as the
+// toolkit's own repaint shows. When the rows the time changes would reach under
+// the buttons' focus rings (a font whose digits reach lower), the pass leaves the
+// paint to the toolkit, which draws the rings over the display again.
+TEST(GuiMainLoop, ThePassPaintsTheTimeAtOnceWhereNoButtonLiesOverIt)
+{
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "no display";
+    struct Case {
+        const char* name;
+        bool reaching_the_buttons; // time_bottom at the buttons' own row, y 120
+        bool painted_at_once;
+    };
+    for (const Case& c : {Case{"the display's font", false, true}, Case{"digits down to y 120", true, false}}) {
+        SCOPED_TRACE(c.name);
+        Painter p;
+        painter = &p;
+        WindowOperations ops{};
+        ops.play = ops.stop = ops.pause = ops.load = ops.about_show = nothing;
+        ops.quit_post = [](void*, int) {};
+        ops.paint = paint;
+        ops.default_proc = [](void*, uint32_t, uintptr_t, intptr_t) -> intptr_t { return 0; };
+        MainWindow window{};
+        main_window_create(&window, &ops);
+        main_window_show(&window);
+        p.loop.display = window.display;
+        p.loop.time_bottom = c.reaching_the_buttons ? DISPLAY_TIME_Y + DISPLAY_TIME_HEIGHT : display_time_bottom(p.font);
+        ASSERT_GT(p.loop.time_bottom, DISPLAY_TIME_Y);
+        events_settle();
+
+        PlayerSeam seam = player_seam_default();
+        seam.time_get_time = clock_now;
+        PlayerSeam previous = player_seam_install(seam);
+        static TuneInfo tune = {"Clock", "Test", "2026"};
+        shown_tune = &tune;
+        display_lines_prepare(&p.lines, &tune);
+        player_state = PLAYER_PLAYING;
+        play_start_time = 0;
+        const std::string before = window_rows(window.display, 100, 116);
+        for (uint32_t t : {6960u, 6970u, 6980u, 6990u}) {
+            clock_ms = t;
+            main_loop_pass(&p.loop);
+        }
+        const std::string six = painted_rows(&p, "Time elapsed: 00:06", 100, 116);
+        ASSERT_FALSE(before == six);
+        // No toolkit event has run since the passes.
+        EXPECT_EQ(window_rows(window.display, 100, 116) == six, c.painted_at_once);
+        EXPECT_EQ(window_rows(window.display, 100, 116) == before, !c.painted_at_once);
+        events_settle();
+        EXPECT_TRUE(window_rows(window.display, 100, 116) == six) << "the window does not show 00:06";
+
+        player_state = PLAYER_NOTHING_CHOSEN;
+        shown_tune = nullptr;
+        player_seam_install(previous);
+        gtk_widget_destroy(window.window);
+        painter = nullptr;
+    }
+}
+
 // A dialog up for 20 s while playing (no pass runs meanwhile): the pass after it
 // closes shows the time of then, not the one painted before it opened.
 TEST(GuiMainLoop, TheTimeCatchesUpAtOnceWhenADialogCloses)
