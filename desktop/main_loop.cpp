@@ -5,6 +5,8 @@
 #include "player/player.h"
 #include "player/player_seam.h"
 
+#include <gdk/gdkx.h>
+
 #include <cstring>
 
 namespace {
@@ -52,7 +54,9 @@ bool time_paint_now(MainLoop* loop)
         return false;
     GtkWidget* parent = gtk_widget_get_parent(display);
     GdkWindow* window = gtk_widget_get_window(display);
-    if (!parent || !GTK_IS_CONTAINER(parent) || !window)
+    // On X a drawing on the window is what the server shows; elsewhere (Wayland)
+    // nothing drawn outside a frame is shown until the toolkit's next frame.
+    if (!parent || !GTK_IS_CONTAINER(parent) || !window || !GDK_IS_X11_WINDOW(window))
         return false;
     OverScan scan{display, {}, DISPLAY_TIME_Y + DISPLAY_TIME_HEIGHT};
     gtk_widget_get_allocation(display, &scan.at);
