@@ -44,6 +44,7 @@ struct Shell {
     int exit_code;
     PlayQueue queue;                 // the files given so far, and the current turn
     TerminalSidLengths* sid_lengths; // --songlengths, or none
+    SidStream* loaded_stream;        // the last load's .sid import, until playback control takes it
 };
 
 Shell shell;
@@ -151,10 +152,20 @@ int tune_load_queued(const char* path, uint8_t** raw_out, SidEngine* engine, int
 {
     const DesktopTuneRequest request = play_queue_request(&shell.queue, path, shell.sid_lengths);
     DesktopTune tune;
-    const int result =
-        desktop_tune_load(path, request, raw_out, engine, frame_count_out, samples_per_frame_out, file_size_out, &tune);
+    // A stream the player did not take (its load failed after all) ends here.
+    terminal_sid_stream_close(shell.loaded_stream);
+    shell.loaded_stream = nullptr;
+    const int result = desktop_tune_load(path, request, raw_out, engine, frame_count_out, samples_per_frame_out,
+                                         file_size_out, &tune, &shell.loaded_stream);
     play_queue_loaded(&shell.queue, tune, result == 0);
     return result;
+}
+
+SidStream* loaded_stream_take()
+{
+    SidStream* stream = shell.loaded_stream;
+    shell.loaded_stream = nullptr;
+    return stream;
 }
 
 // The playing time the display counts.
@@ -264,6 +275,7 @@ int main_loop_run()
         main_loop_pass(&shell.loop);
         if (pass % DEVICE_CHECK_PASSES == 0)
             player_device_check();
+        player_stream_pass();
         queue_pass();
         mpris_update();
         main_loop_sleep(&shell.loop);
@@ -456,7 +468,12 @@ int window_run(const DesktopCommandLine& line)
     seam.seeked = player_seeked;
     seam.window = shell.main_window.window;
     seam.tune_load = tune_load_queued;
+    seam.tune_stream_take = loaded_stream_take;
     player_seam_install(seam);
+    // A .sid's import waits for the emulation's tables, built once per process
+    // (some 0.3 s of a core): built now, in the background, the first Play of a
+    // .sid finds them there.
+    terminal_sid_prepare();
 
     for (int signal_number : {SIGTERM, SIGHUP, SIGINT})
         g_unix_signal_add(signal_number, on_quit_signal, nullptr);
@@ -476,7 +493,7 @@ int window_run(const DesktopCommandLine& line)
 
     // Shutdown: end a running or paused playback's thread and close its device while
     // the window (and its message boxes) still exist; then the window goes.
-    if (stream_thread_handle)
+    if (player_state == PLAYER_PLAYING || player_state == PLAYER_PAUSED)
         player_release_at_exit();
     mpris_stop();
     if (shell.main_window.window)

@@ -1,5 +1,6 @@
 #include "desktop/desktop_tune.h"
 
+#include "lib/engine/engine.h"
 #include "platform/file_read.h"
 #include "platform/message_box.h"
 #include "lib/tune/tune_text.h"
@@ -38,8 +39,8 @@ std::string read_failure_text(FileReadResult read, int error)
 
 } // namespace
 
-bool desktop_tune_import(const char* path, const std::vector<uint8_t>& sid, const DesktopTuneRequest& request,
-                         std::vector<uint8_t>* zsid, DesktopTune* tune, std::string* why)
+bool desktop_tune_stream_open(const char* path, const std::vector<uint8_t>& sid, const DesktopTuneRequest& request,
+                              SidEngine* engine, SidStream** stream, DesktopTune* tune, std::string* why)
 {
     TerminalSidRequest import;
     import.song = request.song;
@@ -48,7 +49,8 @@ bool desktop_tune_import(const char* path, const std::vector<uint8_t>& sid, cons
     double seconds = 0;
     import.importing = [&seconds](unsigned, double recorded) { seconds = recorded; };
     TerminalSidTune imported;
-    const bool ok = terminal_sid_import(sid.data(), sid.size(), import, zsid, &imported, why);
+    import.while_playing = true;
+    const bool ok = terminal_sid_stream_open(sid.data(), sid.size(), import, engine, stream, &imported, why);
     if (!imported.lengths_warning.empty())
         std::fprintf(stderr, "tarnwell: warning: %s\n", tune_text_to_terminal(imported.lengths_warning).c_str());
     tune->songs = imported.songs;
@@ -58,9 +60,11 @@ bool desktop_tune_import(const char* path, const std::vector<uint8_t>& sid, cons
 }
 
 int desktop_tune_load(const char* path, const DesktopTuneRequest& request, uint8_t** raw_out, SidEngine* engine,
-                      int* frame_count_out, int* samples_per_frame_out, int* file_size_out, DesktopTune* tune)
+                      int* frame_count_out, int* samples_per_frame_out, int* file_size_out, DesktopTune* tune,
+                      SidStream** stream)
 {
     *tune = DesktopTune{};
+    *stream = nullptr;
     *raw_out = nullptr;
     *file_size_out = 0;
     uint8_t* raw = nullptr;
@@ -77,30 +81,21 @@ int desktop_tune_load(const char* path, const DesktopTuneRequest& request, uint8
     if (sid_magic(raw, size)) {
         std::vector<uint8_t> sid(raw, raw + size);
         std::free(raw);
-        raw = nullptr;
-        std::vector<uint8_t> zsid;
         std::string why;
-        if (!desktop_tune_import(path, sid, request, &zsid, tune, &why)) {
+        if (!desktop_tune_stream_open(path, sid, request, engine, stream, tune, &why)) {
             load_failure_print(path, why);
             message_box_show("Failed to read zSID");
             return DESKTOP_TUNE_NOT_IMPORTED;
         }
-        size = zsid.size();
-        raw = static_cast<uint8_t*>(std::malloc(size));
-        if (!raw) {
-            load_failure_print(path, "out of memory");
-            message_box_show("Failed to read zSID");
-            return ZSID_NO_MEMORY;
-        }
-        std::memcpy(raw, zsid.data(), size);
+        *frame_count_out = engine->frame_count;
+        *samples_per_frame_out = engine->samples_per_frame;
+        return ZSID_OK;
     }
     *raw_out = raw;
     *file_size_out = int(size); // at most zsid_file_max_bytes()
     const int result = zsid_open(engine, raw, size, frame_count_out, samples_per_frame_out);
     if (result != ZSID_OK) {
-        load_failure_print(path, tune->songs ? std::string("the imported tune would not load: ") +
-                                                   zsid_result_text(result)
-                                             : std::string(zsid_result_text(result)));
+        load_failure_print(path, zsid_result_text(result));
         message_box_show("Failed to read zSID");
     }
     return result;

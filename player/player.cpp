@@ -21,6 +21,7 @@
 #include "player/player_seam.h"
 #include "lib/play_core/seek_table.h"
 #include "lib/play_core/terminal_clock.h"
+#include "lib/play_core/terminal_sid.h"
 #include "audio/sound_api.h"
 #include "audio/sound_device.h"
 #include "audio/sound_watch.h"
@@ -28,6 +29,10 @@
 #include "lib/engine/engine.h"
 #include "platform/message_box.h"
 #include "lib/tune/zsid.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
 
 PlayerState player_state = PLAYER_NOTHING_CHOSEN;
 std::string tune_path;
@@ -49,6 +54,22 @@ SoundWatch device_watch; // the playing buffer's, for player_device_check
 size_t raw_bytes = 0;    // the size of raw_buffer
 SeekTable seek_table;    // the playing tune's; opened at its first seek
 
+// A .sid imported while it plays: the import whose image the engine renders, until
+// it is done and taken over (then null, as for a zsid file).
+SidStream* tune_stream = nullptr;
+// While it runs: a seek waits for it with its target's time shown; the buffer stops
+// before it would play past the frames made and plays again once they are well
+// ahead, the time standing meanwhile.
+bool sid_seek_waiting = false;
+uint32_t sid_seek_ms = 0;
+bool sid_starved = false;
+uint32_t sid_starved_ms = 0;
+// The buffer stops when the time comes this near the last frame imported (two
+// refill periods, with room: the time runs about 64 ms behind what is heard) and
+// plays again once the import is this far ahead.
+constexpr uint32_t SID_STARVE_MS = 500;
+constexpr uint32_t SID_RESUME_MS = 1000;
+
 // Marks a command as running for its lifetime; false when one already runs.
 struct CommandScope {
     bool entered;
@@ -66,6 +87,11 @@ struct CommandScope {
 void playback_release()
 {
     shown_tune = nullptr;
+    // The import writes into the engine's image until it has ended.
+    terminal_sid_stream_close(tune_stream);
+    tune_stream = nullptr;
+    sid_seek_waiting = false;
+    sid_starved = false;
     seek_table_close(&seek_table);
     raw_bytes = 0;
     sound_close(tune_engine, sound_device, sound_buffer, raw_buffer);
@@ -85,6 +111,20 @@ void stop_run()
     playback_release();
     player_state = PLAYER_STOPPED;
     redraw_request();
+}
+
+// The streaming thread's gate while a .sid is imported.
+bool sid_frame_ready(void* user, SidEngine* engine)
+{
+    return terminal_sid_stream_ready(static_cast<const SidStream*>(user), engine);
+}
+
+// The time stands at ms of playing time (while a seek waits, or the sound waits
+// for frames): the clock is set so, playing or paused.
+void clock_hold(uint32_t ms)
+{
+    const uint32_t base = player_state == PLAYER_PAUSED ? pause_start_time : time_get_time();
+    play_start_time = base - (ms + PLAY_CLOCK_HEAD_START_MS);
 }
 
 void play_run()
@@ -109,6 +149,7 @@ void play_run()
         return;
     }
     raw_bytes = size_t(file_size);
+    tune_stream = tune_stream_take();
     shown_tune = engine_tune_info(tune_engine);
     stream_context.sound_buffer = sound_buffer;
     stream_context.engine = tune_engine;
@@ -116,6 +157,15 @@ void play_run()
     stream_context.buffer_bytes = SOUND_BUFFER_BYTES;
     stream_context.write_pos = STREAM_FIRST_WRITE_POS;
     stream_context.start_full = false; // a seek before may have left it set
+    stream_context.frame_gate = StreamFrameGate{};
+    if (tune_stream) {
+        stream_context.frame_gate = StreamFrameGate{sid_frame_ready, tune_stream};
+        // The buffer has played on while the first frames were awaited: the tune
+        // goes in as far ahead of its cursor as a tune loaded at once would.
+        uint32_t cursor = 0;
+        sound_buffer_get_current_position(sound_buffer, &cursor, nullptr);
+        stream_context.write_pos = (cursor + STREAM_FIRST_WRITE_POS) % SOUND_BUFFER_BYTES;
+    }
     stream_thread_handle = stream_thread_start(&stream_context);
     if (!stream_thread_handle) {
         playback_release();
@@ -136,6 +186,20 @@ TuneTimeline playing_timeline()
 // In state 1 or 2, with no command running.
 void seek_run(uint32_t played_ms)
 {
+    if (tune_stream) {
+        // No seek table before the whole tune is there: silent, the target's time
+        // shown, until the import is done (player_stream_pass).
+        const int64_t target = timeline_linear_frame(playing_timeline(), played_ms);
+        stream_thread_end(&stream_context);
+        stream_thread_handle = nullptr;
+        sound_buffer_stop(sound_buffer);
+        sid_starved = false;
+        sid_seek_waiting = true;
+        sid_seek_ms = timeline_frame_start_ms(playing_timeline(), target);
+        clock_hold(sid_seek_ms);
+        seeked_tell();
+        return;
+    }
     if (!seek_table.builder && !seek_table_open(&seek_table, raw_buffer, raw_bytes))
         return; // no memory for the builder: the tune plays on where it is
     const bool paused = player_state == PLAYER_PAUSED;
@@ -175,6 +239,103 @@ void seek_run(uint32_t played_ms)
     seeked_tell();
 }
 
+
+// Plays the buffer again after it stood for a .sid's import (unless paused), the
+// time going on from where it stood.
+void sid_starve_end()
+{
+    if (!sid_starved)
+        return;
+    sid_starved = false;
+    clock_hold(sid_starved_ms);
+    if (player_state == PLAYER_PLAYING) {
+        sound_buffer_play(sound_buffer, 0, 0, DSBPLAY_LOOPING);
+        sound_watch_begin(&device_watch, sound_buffer, time_get_time());
+    }
+}
+
+// A stream that failed after its sound started: stopped, with the file and why.
+void sid_failed(const std::string& why)
+{
+    stop_run();
+    std::fprintf(stderr, "tarnwell: %s: the import stopped: %s\n", tune_path.c_str(), why.c_str());
+    message_box_show("The .sid import failed: the tune was stopped.");
+}
+
+// The import done: the whole tune is taken over (its seek table, the engine's
+// loop, which keeps the tune's order for ever) and the streaming thread, ended
+// meanwhile, starts again on the ring as it stands, rendering on without asking;
+// a seek that waited goes ahead.
+void sid_take_over()
+{
+    int32_t frames = 0;
+    int32_t loop = 0;
+    TerminalSidTune sid;
+    std::vector<uint8_t> image;
+    std::string why;
+    const int state = terminal_sid_stream_poll(tune_stream, &frames, &loop, &sid, &image, &why);
+    if (state == TERMINAL_SID_STREAM_RUNNING)
+        return;
+    if (state == TERMINAL_SID_STREAM_FAILED) {
+        sid_failed(why);
+        return;
+    }
+    const bool running = stream_thread_handle != nullptr;
+    stream_thread_end(&stream_context);
+    stream_thread_handle = nullptr;
+    stream_context.frame_gate = StreamFrameGate{};
+    if (!seek_table_open_image(&seek_table, image.data(), image.size())) {
+        sid_failed("out of memory");
+        return;
+    }
+    // The import has ended: what the engine renders is its own from here on.
+    terminal_sid_stream_close(tune_stream);
+    tune_stream = nullptr;
+    tune_engine->loop_frame = seek_table.builder->loop_frame;
+    sid_starve_end();
+    if (sid_seek_waiting) {
+        sid_seek_waiting = false;
+        seek_run(sid_seek_ms);
+        return;
+    }
+    if (!running)
+        return;
+    stream_context.start_full = stream_context.ring_full;
+    stream_thread_handle = stream_thread_start(&stream_context);
+    if (!stream_thread_handle) {
+        stop_run();
+        message_box_show("Failed to start the streaming thread: the tune cannot be played.");
+        return;
+    }
+    if (player_state == PLAYER_PAUSED)
+        stream_thread_pause(&stream_context);
+}
+
+// While the import runs and the sound plays: stops the buffer before it plays past
+// the frames made, and plays it again once they are well ahead.
+void sid_starve_check()
+{
+    if (sid_seek_waiting)
+        return;
+    const TuneTimeline timeline = playing_timeline();
+    const int64_t ready = terminal_sid_stream_frames_ready(tune_stream);
+    if (sid_starved) {
+        if (timeline_linear_frame(timeline, sid_starved_ms + SID_RESUME_MS) <= ready)
+            sid_starve_end();
+        else
+            clock_hold(sid_starved_ms);
+        return;
+    }
+    if (player_state != PLAYER_PLAYING)
+        return;
+    const uint32_t played = player_played_ms();
+    if (timeline_linear_frame(timeline, played + SID_STARVE_MS) + 1 < ready)
+        return;
+    sid_starved = true;
+    sid_starved_ms = played;
+    sound_buffer_stop(sound_buffer);
+}
+
 } // namespace
 
 void player_stop()
@@ -204,7 +365,9 @@ void player_pause()
         // The paused interval does not count as playing time (mod 2^32).
         play_start_time += time_get_time() - pause_start_time;
         stream_thread_resume(&stream_context);
-        sound_buffer_play(sound_buffer, 0, 0, DSBPLAY_LOOPING);
+        // A buffer that stands for a .sid's import plays once the frames are there.
+        if (!sid_seek_waiting && !sid_starved)
+            sound_buffer_play(sound_buffer, 0, 0, DSBPLAY_LOOPING);
         player_state = PLAYER_PLAYING;
     }
 }
@@ -271,7 +434,9 @@ void player_device_check()
 {
     if (command_running || (player_state != PLAYER_PLAYING && player_state != PLAYER_PAUSED))
         return;
-    if (!sound_watch_lost(&device_watch, sound_buffer, player_state == PLAYER_PLAYING, time_get_time()))
+    // A buffer stopped for a .sid's import stands still as a paused one does.
+    const bool sounding = player_state == PLAYER_PLAYING && !sid_seek_waiting && !sid_starved;
+    if (!sound_watch_lost(&device_watch, sound_buffer, sounding, time_get_time()))
         return;
     {
         const CommandScope scope;
@@ -281,10 +446,22 @@ void player_device_check()
     message_box_show("The sound device has gone: the tune was stopped.");
 }
 
+void player_stream_pass()
+{
+    if (command_running || !tune_stream || (player_state != PLAYER_PLAYING && player_state != PLAYER_PAUSED))
+        return;
+    const CommandScope scope; // the box of a failure runs no command beneath it
+    sid_take_over();
+    if (tune_stream && sid_seek_waiting)
+        clock_hold(sid_seek_ms);
+    else if (tune_stream)
+        sid_starve_check();
+}
+
 void player_release_at_exit()
 {
     const CommandScope scope;
-    if (!scope.entered || !stream_thread_handle)
+    if (!scope.entered || (player_state != PLAYER_PLAYING && player_state != PLAYER_PAUSED))
         return;
     stream_thread_end(&stream_context);
     stream_thread_handle = nullptr;

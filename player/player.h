@@ -82,6 +82,17 @@ void player_seek_by(int64_t delta_ms);
 // that the state is 0 and nothing is open, and says so in a message box.
 void player_device_check();
 
-// At the end of the program: ends a running or paused playback's streaming thread,
-// then closes the sound device. Does nothing when no thread exists.
+// Called by the main loop on every pass, for a .sid that plays while it is
+// imported (player_seam.h, tune_stream_take): once the import is done, the whole
+// tune is taken over (the seek table, the loop) and a seek that waited for it is
+// carried out; while it runs, the buffer stops before the sound would outrun the
+// frames made, the time standing, and plays on once they are well ahead. A
+// failed import stops the tune with a line on standard error and a box. A seek
+// meanwhile stops the sound and shows its target's time until the import is done.
+// Stop, Play, a new tune and the end of the program end the import within a few
+// milliseconds. Outside states 1 and 2, and while a command runs, nothing.
+void player_stream_pass();
+
+// At the end of the program: ends a running or paused playback's streaming thread
+// and its .sid import, then closes the sound device. Does nothing in other states.
 void player_release_at_exit();

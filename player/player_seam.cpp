@@ -32,13 +32,19 @@ void seeked_none()
 {
 }
 
+SidStream* tune_stream_none()
+{
+    return nullptr;
+}
+
 PlayerSeam installed = player_seam_default();
 
 } // namespace
 
 PlayerSeam player_seam_default()
 {
-    return PlayerSeam{open_dialog_none, time_get_time_steady, redraw_none, nullptr, tune_load_zsid, seeked_none};
+    return PlayerSeam{open_dialog_none, time_get_time_steady, redraw_none, nullptr, tune_load_zsid, seeked_none,
+                      tune_stream_none};
 }
 
 PlayerSeam player_seam_install(const PlayerSeam& seam)
@@ -51,6 +57,7 @@ PlayerSeam player_seam_install(const PlayerSeam& seam)
     installed.window = seam.window;
     installed.tune_load = seam.tune_load ? seam.tune_load : defaults.tune_load;
     installed.seeked = seam.seeked ? seam.seeked : defaults.seeked;
+    installed.tune_stream_take = seam.tune_stream_take ? seam.tune_stream_take : defaults.tune_stream_take;
     return previous;
 }
 
@@ -83,4 +90,9 @@ int tune_load(const char* path, uint8_t** raw_out, SidEngine* engine, int* frame
 void seeked_tell()
 {
     installed.seeked();
+}
+
+SidStream* tune_stream_take()
+{
+    return installed.tune_stream_take();
 }

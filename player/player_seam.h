@@ -9,6 +9,7 @@
 #include <string>
 
 struct SidEngine;
+struct SidStream;
 
 struct PlayerSeam {
     // Runs the open-file dialog with initial_path as its initial file. True with the
@@ -29,10 +30,15 @@ struct PlayerSeam {
     // The playing position has jumped (a seek): the display's time and the media
     // controls follow it at once.
     void (*seeked)();
+    // After a tune_load that succeeded: the import of a .sid that goes on while it
+    // plays (lib/play_core/terminal_sid.h), whose image the engine renders, handed
+    // to playback control, which frees it before the engine; null for a tune loaded
+    // whole. Each load's stream is taken once.
+    SidStream* (*tune_stream_take)();
 };
 
 // The defaults: no dialog (every Load is cancelled), the process's monotonic clock,
-// no redraw, no window, zsid files alone, nobody told of a seek.
+// no redraw, no window, zsid files alone, nobody told of a seek, no stream.
 PlayerSeam player_seam_default();
 
 // Installs seam and returns the one it replaces. A null hook takes the default's.
@@ -46,3 +52,4 @@ void* player_seam_window();
 int tune_load(const char* path, uint8_t** raw_out, SidEngine* engine, int* frame_count_out,
               int* samples_per_frame_out, int* file_size_out);
 void seeked_tell();
+SidStream* tune_stream_take();

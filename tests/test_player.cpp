@@ -120,7 +120,7 @@ protected:
         world = &w;
         sound_api_use_test_buffer();
         sound_test_reset();
-        previous_seam = player_seam_install(PlayerSeam{dialog_scripted, clock_settable, redraw_counted, nullptr, nullptr, seeked_counted});
+        previous_seam = player_seam_install(PlayerSeam{dialog_scripted, clock_settable, redraw_counted, nullptr, nullptr, seeked_counted, nullptr});
         previous_box = message_box_set_hook(box_recorded);
         player_state = PLAYER_NOTHING_CHOSEN;
         tune_path.clear();

@@ -556,7 +556,7 @@ protected:
         sound_api_use_test_buffer();
         sound_test_reset();
         s.lost_buffer_apply();
-        previous_seam = player_seam_install(PlayerSeam{stress_dialog, stress_clock, stress_redraw, nullptr, nullptr, nullptr});
+        previous_seam = player_seam_install(PlayerSeam{stress_dialog, stress_clock, stress_redraw, nullptr, nullptr, nullptr, nullptr});
         previous_box = message_box_set_hook(stress_box);
         player_state = PLAYER_NOTHING_CHOSEN;
         tune_path.clear();
