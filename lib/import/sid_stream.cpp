@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <pthread.h>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -113,6 +114,9 @@ bool stream_image_finish(SidStream* s)
 
 void stream_run(SidStream* s)
 {
+    // Named, so that a look at the player's threads (ps -L, /proc) shows an
+    // import that runs.
+    pthread_setname_np(pthread_self(), "sid import");
     const bool imported = sid_import(s->bytes.data(), s->bytes.size(), s->options, &s->result);
     if (imported && !stream_image_finish(s)) {
         s->result.error = "no memory for the tune";
