@@ -45,6 +45,7 @@ struct Shell {
     PlayQueue queue;                 // the files given so far, and the current turn
     TerminalSidLengths* sid_lengths; // --songlengths, or none
     SidStream* loaded_stream;        // the last load's .sid import, until playback control takes it
+    std::vector<TerminalSidLengths*> handed_lengths; // the --songlengths of later runs, for the files they handed over
 };
 
 Shell shell;
@@ -338,11 +339,35 @@ std::vector<std::string> paths_full(GFile** files, int count)
     return paths;
 }
 
-// A second `tarnwell FILE...` of the session hands its files over: the first plays
-// at once, as from this window's own command line, and the window comes to the front.
-void on_files_handed(GApplication*, GFile** files, int count, const char*, gpointer)
+// The hint a later run's open request carries when it was given --songlengths:
+// this prefix, then the database's full path.
+constexpr const char* SONGLENGTHS_HINT = "songlengths:";
+
+// The databases a handed-over hint names, opened for the files that came with it
+// and kept until the end; null (the window's own) without one, or with a line on
+// standard error when it cannot be read.
+TerminalSidLengths* handed_lengths_open(const char* hint)
 {
-    play_queue_add(&shell.queue, paths_full(files, count), true);
+    const size_t prefix = std::strlen(SONGLENGTHS_HINT);
+    if (!hint || std::strncmp(hint, SONGLENGTHS_HINT, prefix) != 0)
+        return nullptr;
+    std::string why;
+    TerminalSidLengths* lengths = terminal_sid_lengths_open(hint + prefix, &why);
+    if (!lengths) {
+        std::fprintf(stderr, "tarnwell: %s: %s\n", tune_text_to_terminal(hint + prefix).c_str(),
+                     tune_text_to_terminal(why).c_str());
+        return nullptr;
+    }
+    shell.handed_lengths.push_back(lengths);
+    return lengths;
+}
+
+// A second `tarnwell FILE...` of the session hands its files over: the first plays
+// at once, as from this window's own command line, with the --songlengths given
+// with them, and the window comes to the front.
+void on_files_handed(GApplication*, GFile** files, int count, const char* hint, gpointer)
+{
+    play_queue_add(&shell.queue, paths_full(files, count), true, handed_lengths_open(hint));
     mpris_raise();
 }
 
@@ -356,8 +381,9 @@ void on_activated(GApplication*, gpointer)
 // application's name on the session bus, and a later one hands its files to it
 // and ends. True when this process is the later one and has handed them over.
 // Without a session bus, or when the name cannot be had, each run stays on its own.
-bool files_hand_over(GApplication* application, const std::vector<std::string>& files)
+bool files_hand_over(GApplication* application, const DesktopCommandLine& line)
 {
+    const std::vector<std::string>& files = line.files;
     GError* error = nullptr;
     if (!g_application_register(application, nullptr, &error)) {
         g_clear_error(&error);
@@ -368,10 +394,18 @@ bool files_hand_over(GApplication* application, const std::vector<std::string>& 
     std::vector<GFile*> handed;
     for (const std::string& file : files)
         handed.push_back(g_file_new_for_commandline_arg(file.c_str()));
+    // The Songlengths file goes along by its full path, as the files do: the
+    // window runs in a folder of its own.
+    std::string hint;
+    if (!line.songlengths.empty()) {
+        char* path = g_canonicalize_filename(line.songlengths.c_str(), nullptr);
+        hint = std::string(SONGLENGTHS_HINT) + path;
+        g_free(path);
+    }
     if (handed.empty())
         g_application_activate(application);
     else
-        g_application_open(application, handed.data(), int(handed.size()), "");
+        g_application_open(application, handed.data(), int(handed.size()), hint.c_str());
     for (GFile* file : handed)
         g_object_unref(file);
     // The request is sent without waiting for an answer: it must have left before
@@ -426,10 +460,13 @@ int desktop_main(int argc, char** argv)
     GApplication* application = g_application_new(APPLICATION_ID, G_APPLICATION_HANDLES_OPEN);
     g_signal_connect(application, "open", G_CALLBACK(on_files_handed), nullptr);
     g_signal_connect(application, "activate", G_CALLBACK(on_activated), nullptr);
-    const int exit_code = files_hand_over(application, line.files) ? 0 : window_run(line);
+    const int exit_code = files_hand_over(application, line) ? 0 : window_run(line);
     g_object_unref(application);
     terminal_sid_lengths_close(shell.sid_lengths);
     shell.sid_lengths = nullptr;
+    for (TerminalSidLengths* lengths : shell.handed_lengths)
+        terminal_sid_lengths_close(lengths);
+    shell.handed_lengths.clear();
     return exit_code;
 }
 

@@ -16,12 +16,13 @@ void turn_set(PlayQueue* queue, int file)
 
 } // namespace
 
-void play_queue_add(PlayQueue* queue, const std::vector<std::string>& paths, bool play)
+void play_queue_add(PlayQueue* queue, const std::vector<std::string>& paths, bool play, TerminalSidLengths* lengths)
 {
     if (paths.empty())
         return;
     const int first = int(queue->paths.size());
     queue->paths.insert(queue->paths.end(), paths.begin(), paths.end());
+    queue->lengths.resize(queue->paths.size(), lengths);
     queue->playlist.files = int(queue->paths.size());
     if (play)
         turn_set(queue, first);
@@ -83,7 +84,8 @@ DesktopTuneRequest play_queue_request(PlayQueue* queue, const std::string& path,
     }
     DesktopTuneRequest request;
     request.song = queue->playlist.song;
-    request.lengths = lengths;
+    TerminalSidLengths* own = queue->lengths[size_t(queue->playlist.file)];
+    request.lengths = own ? own : lengths;
     return request;
 }
 

@@ -22,6 +22,9 @@
 
 struct PlayQueue {
     std::vector<std::string> paths;
+    // Each path's Songlengths databases, when it came with its own (a second
+    // `tarnwell --songlengths FILE`); null: the window's own. Not owned.
+    std::vector<TerminalSidLengths*> lengths;
     Playlist playlist;  // playlist.file: the current turn's file; playlist.song: its song as asked
     DesktopTune tune;   // what the current turn's last load found
     bool turn_due;      // the current turn waits to be played
@@ -29,8 +32,10 @@ struct PlayQueue {
 };
 
 // Adds paths at the end; with play, the first of them becomes the current turn,
-// due to be played; else they wait for their turn.
-void play_queue_add(PlayQueue* queue, const std::vector<std::string>& paths, bool play);
+// due to be played; else they wait for their turn. lengths, when given, are
+// their Songlengths databases, in place of the window's own.
+void play_queue_add(PlayQueue* queue, const std::vector<std::string>& paths, bool play,
+                    TerminalSidLengths* lengths = nullptr);
 
 // The current turn's file; null while the queue is empty.
 const std::string* play_queue_path(const PlayQueue* queue);
@@ -48,8 +53,8 @@ bool play_queue_step(PlayQueue* queue, int direction);
 bool play_queue_turn_end(PlayQueue* queue, PlaylistTurnEnd end);
 
 // What the load of path is to ask for: the current turn's song when path is the
-// current turn's file; a path that is not (one chosen with Load) is added at the
-// end and becomes the current turn first.
+// current turn's file, and its own databases, else lengths; a path that is not
+// (one chosen with Load) is added at the end and becomes the current turn first.
 DesktopTuneRequest play_queue_request(PlayQueue* queue, const std::string& path, TerminalSidLengths* lengths);
 
 // The current turn's load found tune; false: it failed.

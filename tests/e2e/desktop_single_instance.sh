@@ -3,7 +3,8 @@
 # while one player runs, `tarnwell FILE` (a relative name, as a file manager's %f
 # may give, from another folder) hands FILE to the running window, which plays it
 # at once (a .sid for 3 minutes, or the length in the DOCUMENTS/Songlengths.md5
-# of the collection it lies in), and ends with 0 without a window of its own; `tarnwell` alone ends
+# of the collection it lies in, or in the --songlengths FILE the second run was
+# given), and ends with 0 without a window of its own; `tarnwell` alone ends
 # with 0 too and changes nothing. Without a session bus each run has its own window.
 # usage: desktop_single_instance.sh BUILD_DIR SOURCE_DIR
 source "$(dirname "$0")/desktop_lib.sh"
@@ -15,6 +16,7 @@ mkdir -p "$work/C64/DOCUMENTS" "$work/C64/MUSICIANS/T"
 cp "$work/counter.sid" "$work/C64/MUSICIANS/T/"
 printf '[Database]\n%s=0:09\n' "$(md5sum "$work/counter.sid" | cut -d' ' -f1)" >"$work/C64/DOCUMENTS/Songlengths.md5"
 mkdir "$work/other"
+printf '[Database]\n%s=0:07\n' "$(md5sum "$work/counter.sid" | cut -d' ' -f1)" >"$work/given.md5"
 sed 's/^title,.*/title,"The Second One"/' "$work/first.csv" >"$work/second.csv"
 "$build/zsid" pack "$work/second.csv" -o "$work/other/second.zsid" || fail "zsid pack"
 
@@ -57,6 +59,19 @@ for manager in ${TEST_WMS:-openbox twm}; do
     title_is Fixture "$wm: the .sid of a collection handed over"
     [[ $(mpris_get org.mpris.MediaPlayer2.Player Metadata) == *"'mpris:length': <int64 9000000>"* ]] ||
         fail "$wm: the length from the collection's Songlengths: $(mpris_get org.mpris.MediaPlayer2.Player Metadata)"
+
+    # --songlengths with the files handed over: theirs, in place of the collection's
+    # (named relative to the second run's folder); the files handed over later
+    # without it take the collection's again.
+    second_run "tarnwell --songlengths FILE FILE.sid while one runs" --songlengths ../given.md5 \
+        "$work/C64/MUSICIANS/T/counter.sid"
+    title_is Fixture "$wm: the .sid handed over with --songlengths"
+    [[ $(mpris_get org.mpris.MediaPlayer2.Player Metadata) == *"'mpris:length': <int64 7000000>"* ]] ||
+        fail "$wm: the length from the --songlengths handed over: $(mpris_get org.mpris.MediaPlayer2.Player Metadata)"
+    second_run "tarnwell FILE.sid of a collection after one with --songlengths" "$work/C64/MUSICIANS/T/counter.sid"
+    sleep 1
+    [[ $(mpris_get org.mpris.MediaPlayer2.Player Metadata) == *"'mpris:length': <int64 9000000>"* ]] ||
+        fail "$wm: a later file without --songlengths: $(mpris_get org.mpris.MediaPlayer2.Player Metadata)"
 
     second_run "tarnwell without a file while one runs"
     sleep 0.5

@@ -1,0 +1,213 @@
+// Playback control with a .sid imported while it plays (player_stream_pass): a
+// seek before the import is done waits for it, silent, its target's time shown,
+// and then plays the whole import's tune from there; a sound that would outrun
+// the frames made stops, its time standing, and plays on once they are well
+// ahead. The tune is the counting fixture, imported for real; the sound goes to
+// the test buffer, the clock is the test's.
+#include "support/sid_fixture.h"
+
+#include "player/player.h"
+#include "player/player_seam.h"
+#include "audio/sound_test_buffer.h"
+#include "audio/stream_thread.h"
+#include "lib/engine/engine.h"
+#include "lib/play_core/terminal_clock.h"
+#include "lib/play_core/terminal_sid.h"
+#include "lib/tune/zsid.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::vector<uint8_t> sid_bytes;
+double sid_seconds = 0;
+SidStream* loaded_stream = nullptr;
+uint32_t now_ms = 0;
+
+uint32_t clock_test()
+{
+    return now_ms;
+}
+
+int tune_load_stream(const char*, uint8_t** raw_out, SidEngine* engine, int* frame_count_out,
+                     int* samples_per_frame_out, int* file_size_out)
+{
+    *raw_out = nullptr;
+    *file_size_out = 0;
+    TerminalSidRequest request;
+    request.seconds = sid_seconds;
+    TerminalSidTune tune;
+    std::string why;
+    if (!terminal_sid_stream_open(sid_bytes.data(), sid_bytes.size(), request, engine, &loaded_stream, &tune, &why))
+        return ZSID_CANNOT_READ;
+    *frame_count_out = engine->frame_count;
+    *samples_per_frame_out = engine->samples_per_frame;
+    return ZSID_OK;
+}
+
+SidStream* stream_take()
+{
+    SidStream* stream = loaded_stream;
+    loaded_stream = nullptr;
+    return stream;
+}
+
+// Until stop says so, passing the main loop's passes; false after 120 s.
+template <typename Stop> bool passes_until(Stop stop)
+{
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!stop()) {
+        if (std::chrono::steady_clock::now() > limit)
+            return false;
+        player_stream_pass();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+class ThreadPlayerSid : public testing::Test {
+protected:
+    PlayerSeam previous_seam{};
+    std::vector<uint8_t> whole; // the zsid file of the whole import
+
+    void SetUp() override
+    {
+        SidFixture fixture;
+        fixture.code = sid_program_counter();
+        sid_bytes = sid_fixture_build(fixture);
+        sound_api_use_test_buffer();
+        sound_test_reset();
+        PlayerSeam seam = player_seam_default();
+        seam.time_get_time = clock_test;
+        seam.tune_load = tune_load_stream;
+        seam.tune_stream_take = stream_take;
+        previous_seam = player_seam_install(seam);
+        player_state = PLAYER_NOTHING_CHOSEN;
+        now_ms = 1000;
+    }
+
+    void TearDown() override
+    {
+        player_release_at_exit();
+        EXPECT_EQ(sound_test_live_buffers(), 0);
+        player_state = PLAYER_NOTHING_CHOSEN;
+        tune_path.clear();
+        player_seam_install(previous_seam);
+        sound_api_use_system();
+    }
+
+    // Plays seconds of the tune while they are imported; with reference, imports
+    // them whole first into whole.
+    void play(double seconds, bool reference)
+    {
+        sid_seconds = seconds;
+        TerminalSidRequest request;
+        request.seconds = seconds;
+        TerminalSidTune tune;
+        std::string why;
+        if (reference) {
+            ASSERT_TRUE(terminal_sid_import(sid_bytes.data(), sid_bytes.size(), request, &whole, &tune, &why)) << why;
+        }
+        sound_test_set_cursor(0);
+        player_open("counter.sid");
+        ASSERT_EQ(player_state, PLAYER_PLAYING);
+    }
+
+    // The ring from the cursor on (the thread parked) against the whole import's
+    // tune from frame on.
+    void expect_ring_from(uint32_t cursor, int64_t frame)
+    {
+        SidEngine* reference = engine_alloc();
+        int frames = 0;
+        int samples = 0;
+        ASSERT_EQ(zsid_open(reference, whole.data(), whole.size(), &frames, &samples), ZSID_OK);
+        for (int64_t k = 0; k < frame; ++k)
+            engine_render_frame(reference);
+        const uint32_t frame_bytes = 2 * uint32_t(samples);
+        const uint32_t ring_frames = SOUND_BUFFER_BYTES / frame_bytes;
+        std::vector<uint8_t> expected(ring_frames * frame_bytes);
+        for (uint32_t f = 0; f < ring_frames; ++f)
+            std::memcpy(expected.data() + f * frame_bytes, engine_render_frame(reference), frame_bytes);
+        engine_free(reference);
+        const std::vector<uint8_t> ring = sound_test_ring();
+        const uint32_t at = cursor % SOUND_BUFFER_BYTES;
+        std::vector<uint8_t> from_cursor(ring.begin() + at, ring.end());
+        from_cursor.insert(from_cursor.end(), ring.begin(), ring.begin() + at);
+        from_cursor.resize(expected.size());
+        EXPECT_TRUE(from_cursor == expected);
+    }
+};
+
+} // namespace
+
+// Seeks to 30 s and on to 40 s, paused and playing, while a minute is imported:
+// no thread renders, the buffer stands and the time shows the target (the clock
+// runs on meanwhile) until the import is done; then the ring holds the whole
+// import's tune from the target frame on, and the time runs from there.
+TEST_F(ThreadPlayerSid, SeekWaitsForTheImportWithItsTimeShown)
+{
+    for (const bool paused : {false, true}) {
+        SCOPED_TRACE(paused ? "paused" : "playing");
+        play(60, true);
+        if (paused)
+            player_pause();
+        player_seek(30000);
+        player_seek_by(10000);
+        // The start of the frame at 30 s (frames of 19.95 ms), then of the one 10 s on.
+        const TuneTimeline timeline{tune_engine->frame_count, 0, tune_engine->samples_per_frame};
+        const uint32_t first = timeline_frame_start_ms(timeline, timeline_linear_frame(timeline, 30000));
+        const int64_t frame = timeline_linear_frame(timeline, first + 10000);
+        const uint32_t target = timeline_frame_start_ms(timeline, frame);
+        EXPECT_EQ(player_played_ms(), target);
+        EXPECT_EQ(stream_thread_handle, nullptr);
+        const uint32_t stops = sound_test_calls(SOUND_OP_STOP);
+        for (int k = 0; k < 3; ++k) {
+            now_ms += 700;
+            player_stream_pass();
+            EXPECT_EQ(player_played_ms(), target);
+        }
+        if (paused)
+            player_pause(); // and on again: the buffer still waits for the import
+        EXPECT_EQ(sound_test_advance(1024), 0u);
+        const uint32_t cursor = 99 * 1024;
+        sound_test_set_cursor(cursor);
+        ASSERT_TRUE(passes_until([] { return stream_thread_handle != nullptr; }));
+        EXPECT_EQ(player_state, PLAYER_PLAYING);
+        EXPECT_EQ(player_played_ms(), target);
+        now_ms += 500;
+        EXPECT_EQ(player_played_ms(), target + 500);
+        EXPECT_GE(sound_test_calls(SOUND_OP_STOP), stops);
+        player_pause();
+        expect_ring_from(cursor, frame);
+        player_stop();
+    }
+}
+
+// The time brought past the frames made (as a machine too busy for the import
+// would): the buffer stops with the time standing where it was, and once the
+// import is a second ahead of it, the buffer plays and the time runs on.
+TEST_F(ThreadPlayerSid, SoundThatWouldOutrunTheImportWaitsForIt)
+{
+    play(120, false);
+    const uint32_t plays = sound_test_calls(SOUND_OP_PLAY);
+    const uint32_t stops = sound_test_calls(SOUND_OP_STOP);
+    now_ms += 30000; // 30 s on: far past what the first moments import
+    const uint32_t held = player_played_ms();
+    ASSERT_EQ(held, 30000u);
+    player_stream_pass();
+    EXPECT_EQ(sound_test_calls(SOUND_OP_STOP), stops + 1);
+    now_ms += 5000;
+    player_stream_pass();
+    EXPECT_EQ(player_played_ms(), held);
+    ASSERT_TRUE(passes_until([plays] { return sound_test_calls(SOUND_OP_PLAY) > plays; }));
+    EXPECT_EQ(player_played_ms(), held);
+    now_ms += 250;
+    EXPECT_EQ(player_played_ms(), held + 250);
+    player_stop();
+}
