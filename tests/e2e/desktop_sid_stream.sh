@@ -52,7 +52,13 @@ for manager in ${TEST_WMS:-openbox twm}; do
         rm -f "$SDL_DISKAUDIOFILE"
         tarnwell_start --songlengths "$work/lengths.md5" "$work/$file"
         # Three minutes take seconds to import: the sound has started meanwhile.
-        [[ $file == counter.sid ]] && ! importing && fail "$wm: $file: no import runs while the tune plays"
+        if [[ $file == counter.sid ]]; then
+            for ((k = 0; k < 200; ++k)); do
+                [[ $(tr -d '\0' <"$SDL_DISKAUDIOFILE" | head -c 1 | wc -c) == 1 ]] && break
+                sleep 0.05
+            done
+            importing || fail "$wm: $file: the sound started once the import had ended"
+        fi
         sleep $((seconds + 1))
         "$close_request" "$window"
         tarnwell_wait_exit 5
