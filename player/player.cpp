@@ -28,6 +28,7 @@
 #include "audio/stream_thread.h"
 #include "lib/engine/engine.h"
 #include "platform/message_box.h"
+#include "lib/tune/tune_text.h"
 #include "lib/tune/zsid.h"
 
 #include <cstdio>
@@ -65,8 +66,9 @@ uint32_t sid_seek_ms = 0;
 bool sid_starved = false;
 uint32_t sid_starved_ms = 0;
 // The buffer stops when the time comes this near the last frame imported (two
-// refill periods, with room: the time runs about 64 ms behind what is heard) and
-// plays again once the import is this far ahead.
+// refill periods and a pass, with room; the time runs some 64 ms ahead of what is
+// heard, which only stops it sooner) and plays again once the import is this far
+// ahead.
 constexpr uint32_t SID_STARVE_MS = 500;
 constexpr uint32_t SID_RESUME_MS = 1000;
 
@@ -239,7 +241,6 @@ void seek_run(uint32_t played_ms)
     seeked_tell();
 }
 
-
 // Plays the buffer again after it stood for a .sid's import (unless paused), the
 // time going on from where it stood.
 void sid_starve_end()
@@ -258,7 +259,8 @@ void sid_starve_end()
 void sid_failed(const std::string& why)
 {
     stop_run();
-    std::fprintf(stderr, "tarnwell: %s: the import stopped: %s\n", tune_path.c_str(), why.c_str());
+    std::fprintf(stderr, "tarnwell: %s: the import stopped: %s\n", tune_text_to_terminal(tune_path).c_str(),
+                 tune_text_to_terminal(why).c_str());
     message_box_show("The .sid import failed: the tune was stopped.");
 }
 
