@@ -9,7 +9,9 @@
 // Seeking borrows the same raw file buffer: the seek table's builder engine is
 // loaded from it at the first seek of a playback (a tune nobody seeks costs
 // nothing), and the table is closed in playback_release, before sound_close
-// frees the tables the builder renders with.
+// frees the tables the builder renders with. A .sid imported while it plays has
+// no file buffer: until the import is done the builder is loaded from a copy of
+// the frames imported so far, and then from a copy of the whole image.
 //
 // Message boxes have no owner window, so commands can arrive nested inside the one
 // that shows a box. command_running marks Play, Stop and the end-of-program release;
@@ -58,9 +60,9 @@ SeekTable seek_table;    // the playing tune's; opened at its first seek
 // A .sid imported while it plays: the import whose image the engine renders, until
 // it is done and taken over (then null, as for a zsid file).
 SidStream* tune_stream = nullptr;
-// While it runs: a seek waits for it with its target's time shown; the buffer stops
-// before it would play past the frames made and plays again once they are well
-// ahead, the time standing meanwhile.
+// While it runs: a seek past the frames imported waits for it with its target's
+// time shown; the buffer stops before it would play past the frames made and
+// plays again once they are well ahead, the time standing meanwhile.
 bool sid_seek_waiting = false;
 uint32_t sid_seek_ms = 0;
 bool sid_starved = false;
@@ -185,28 +187,33 @@ TuneTimeline playing_timeline()
     return TuneTimeline{tune_engine->frame_count, tune_engine->loop_frame, stream_context.samples_per_frame};
 }
 
+void sid_starve_check();
+
 // In state 1 or 2, with no command running.
 void seek_run(uint32_t played_ms)
 {
+    const bool paused = player_state == PLAYER_PAUSED;
+    const TuneTimeline timeline = playing_timeline();
+    const int64_t frame = timeline_linear_frame(timeline, played_ms);
     if (tune_stream) {
-        // No seek table before the whole tune is there: silent, the target's time
-        // shown, until the import is done (player_stream_pass).
-        const int64_t target = timeline_linear_frame(playing_timeline(), played_ms);
         stream_thread_end(&stream_context);
         stream_thread_handle = nullptr;
         sound_buffer_stop(sound_buffer);
         sid_starved = false;
-        sid_seek_waiting = true;
-        sid_seek_ms = timeline_frame_start_ms(playing_timeline(), target);
-        clock_hold(sid_seek_ms);
-        seeked_tell();
-        return;
-    }
-    if (!seek_table.builder && !seek_table_open(&seek_table, raw_buffer, raw_bytes))
+        // The seek table is that of the frames imported so far.
+        if (!terminal_sid_stream_seek_table(tune_stream, &seek_table, frame, 0)) {
+            // Past them: silent, the target's time shown, until the import is
+            // done (player_stream_pass).
+            sid_seek_waiting = true;
+            sid_seek_ms = timeline_frame_start_ms(timeline, frame);
+            clock_hold(sid_seek_ms);
+            seeked_tell();
+            return;
+        }
+        sid_seek_waiting = false; // one that waited is overtaken
+    } else if (!seek_table.builder && !seek_table_open(&seek_table, raw_buffer, raw_bytes)) {
         return; // no memory for the builder: the tune plays on where it is
-    const bool paused = player_state == PLAYER_PAUSED;
-    const TuneTimeline timeline = playing_timeline();
-    const int64_t frame = timeline_linear_frame(timeline, played_ms);
+    }
     stream_thread_end(&stream_context);
     stream_thread_handle = nullptr;
     sound_buffer_stop(sound_buffer); // the cursor stands from here on
@@ -218,8 +225,9 @@ void seek_run(uint32_t played_ms)
     sound_buffer_get_current_position(sound_buffer, &cursor, nullptr);
     stream_context.write_pos = cursor;
     stream_context.ring_full = false;
+    // While a .sid is imported, only the frames ready.
     stream_refill(sound_buffer, &stream_context.write_pos, stream_context.samples_per_frame, tune_engine,
-                  stream_context.buffer_bytes, &stream_context.ring_full);
+                  stream_context.buffer_bytes, &stream_context.ring_full, nullptr, &stream_context.frame_gate);
     stream_context.start_full = stream_context.ring_full;
     stream_thread_handle = stream_thread_start(&stream_context);
     if (!stream_thread_handle) {
@@ -238,6 +246,9 @@ void seek_run(uint32_t played_ms)
         sound_buffer_play(sound_buffer, 0, 0, DSBPLAY_LOOPING);
         sound_watch_begin(&device_watch, sound_buffer, now);
     }
+    // A target just before the last frame imported: the buffer stops at once.
+    if (tune_stream)
+        sid_starve_check();
     seeked_tell();
 }
 

@@ -88,7 +88,9 @@ void player_device_check();
 // carried out; while it runs, the buffer stops before the sound would outrun the
 // frames made, the time standing, and plays on once they are well ahead. A
 // failed import stops the tune with a line on standard error and a box. A seek
-// meanwhile stops the sound and shows its target's time until the import is done.
+// meanwhile to a frame already imported goes ahead at once, through a seek table
+// of the frames imported so far (terminal_sid_stream_seek_table); one past them
+// stops the sound and shows its target's time until the import is done.
 // Stop, Play, a new tune and the end of the program end the import within a few
 // milliseconds. Outside states 1 and 2, and while a command runs, nothing.
 void player_stream_pass();

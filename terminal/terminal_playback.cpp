@@ -122,8 +122,8 @@ bool stream_restart(TerminalPlayback* playback, int64_t linear_frame, bool pause
 {
     TerminalTune& tune = playback->tune;
     const int32_t samples_per_frame = tune.timeline.samples_per_frame;
-    // While a .sid is imported there is no seek table yet: its engine starts at
-    // frame 0, and a seek waits for the import (sid_take_over).
+    // While a .sid is imported the table is that of the frames imported so far,
+    // opened at the first seek (none at the start: the engine is at frame 0).
     if (playback->seek_table.builder)
         seek_table_seek(&playback->seek_table, tune.engine, linear_frame);
     playback->shaper.next_sample = (linear_frame - playback->span.first_frame) * samples_per_frame;
@@ -436,11 +436,16 @@ TerminalPlaybackResult terminal_playback_seek(TerminalPlayback* playback, int64_
     stream_halt(playback);
     playback->clock_waiting = false;
     if (playback->sid_importing) {
-        // Silent until the import is done; the position shows the target meanwhile.
         playback->sid_starved = false;
-        playback->sid_seek_frame = linear_frame;
-        terminal_clock_seek(&playback->clock, clock_now(playback), frame_ms(playback, linear_frame));
-        return TERMINAL_PLAYBACK_OK;
+        if (!terminal_sid_stream_seek_table(playback->tune.stream, &playback->seek_table, linear_frame,
+                                            playback->sid_start_mute)) {
+            // Past the frames imported: silent until the import is done; the
+            // position shows the target meanwhile.
+            playback->sid_seek_frame = linear_frame;
+            terminal_clock_seek(&playback->clock, clock_now(playback), frame_ms(playback, linear_frame));
+            return TERMINAL_PLAYBACK_OK;
+        }
+        playback->sid_seek_frame = -1; // one that waited is overtaken
     }
     if (!stream_restart(playback, linear_frame, paused)) {
         playback->playing = false;
@@ -448,6 +453,8 @@ TerminalPlaybackResult terminal_playback_seek(TerminalPlayback* playback, int64_
         return TERMINAL_PLAYBACK_NO_THREAD;
     }
     terminal_clock_seek(&playback->clock, clock_now(playback), frame_ms(playback, linear_frame));
+    // A target just before the last frame imported: the buffer stops at once.
+    sid_starve_check(playback);
     return TERMINAL_PLAYBACK_OK;
 }
 

@@ -21,9 +21,11 @@
 // catch up with the import, it renders nothing until its next round. Once the
 // import is done (the main thread looks at each poll of the end), the thread is
 // ended and started again with the buffer playing on, the tune's span, status and
-// seek table become the whole tune's, and it renders on freely. A seek before that
-// stops the sound and waits, the position showing the target, until the import is
-// done; Ctrl+C, q or n end the import with the tune. Should the sound come within
+// seek table become the whole tune's, and it renders on freely. Before that a seek
+// to a frame already imported goes ahead at once, through a seek table of the
+// frames imported so far (terminal_sid_stream_seek_table); one past them stops the
+// sound and waits, the position showing the target, until the import is done;
+// Ctrl+C, q or n end the import with the tune. Should the sound come within
 // half a second of the last frame imported (a loop's first pass can be vouched
 // for only once the import is done), the buffer stops, the position holding,
 // until the import is a second ahead again: the listener hears a pause, never a
@@ -89,7 +91,8 @@ struct TerminalPlayback {
     SoundWatch watch;              // for a device that has gone
     // A .sid tune whose import runs while it plays (terminal_tune.h), until the
     // import is done and the whole tune taken over: the frames are rendered as
-    // they become ready, the span is the whole recording's, and a seek waits.
+    // they become ready, the span is the whole recording's, the seek table is
+    // that of the frames imported so far, and a seek past them waits.
     bool sid_importing = false;
     int64_t sid_seek_frame = -1;   // a seek (or a new device's start) waiting for the import
     bool sid_failed = false;       // the import failed late: the tune has ended

@@ -1,10 +1,13 @@
 // Playback control with a .sid imported while it plays (player_stream_pass): a
-// seek before the import is done waits for it, silent, its target's time shown,
-// and then plays the whole import's tune from there; a sound that would outrun
-// the frames made stops, its time standing, and plays on once they are well
-// ahead. The tune is the counting fixture, imported for real; the sound goes to
-// the test buffer, the clock is the test's.
+// seek before the import is done to a frame already imported plays the whole
+// import's tune from there at once; one past the frames imported waits for the
+// import, silent, its target's time shown, and then plays it from there; a sound
+// that would outrun the frames made stops, its time standing, and plays on once
+// they are well ahead. The tune is a counting fixture, imported for real, and
+// held back where a test needs to know how far it has come (support/sid_hold.h);
+// the sound goes to the test buffer, the clock is the test's.
 #include "support/sid_fixture.h"
+#include "support/sid_hold.h"
 
 #include "player/player.h"
 #include "player/player_seam.h"
@@ -28,6 +31,7 @@ namespace {
 std::vector<uint8_t> sid_bytes;
 double sid_seconds = 0;
 SidStream* loaded_stream = nullptr;
+SidHold import_hold;
 uint32_t now_ms = 0;
 
 uint32_t clock_test()
@@ -40,11 +44,8 @@ int tune_load_stream(const char*, uint8_t** raw_out, SidEngine* engine, int* fra
 {
     *raw_out = nullptr;
     *file_size_out = 0;
-    TerminalSidRequest request;
-    request.seconds = sid_seconds;
-    TerminalSidTune tune;
-    std::string why;
-    if (!terminal_sid_stream_open(sid_bytes.data(), sid_bytes.size(), request, engine, &loaded_stream, &tune, &why))
+    loaded_stream = sid_hold_start(&import_hold, sid_bytes, sid_seconds, engine);
+    if (!loaded_stream)
         return ZSID_CANNOT_READ;
     *frame_count_out = engine->frame_count;
     *samples_per_frame_out = engine->samples_per_frame;
@@ -94,6 +95,7 @@ protected:
 
     void TearDown() override
     {
+        sid_hold_move(&import_hold, INT32_MAX); // before the stream is stopped
         player_release_at_exit();
         EXPECT_EQ(sound_test_live_buffers(), 0);
         player_state = PLAYER_NOTHING_CHOSEN;
@@ -102,11 +104,13 @@ protected:
         sound_api_use_system();
     }
 
-    // Plays seconds of the tune while they are imported; with reference, imports
-    // them whole first into whole.
-    void play(double seconds, bool reference)
+    // Plays seconds of the tune while they are imported, the import held once
+    // hold frames are ready; with reference, imports them whole first into whole.
+    void play(double seconds, bool reference, int32_t hold = INT32_MAX)
     {
         sid_seconds = seconds;
+        import_hold.stream = nullptr;
+        import_hold.frames = hold;
         TerminalSidRequest request;
         request.seconds = seconds;
         TerminalSidTune tune;
@@ -144,12 +148,20 @@ protected:
     }
 };
 
+// Frames of the counting fixture (19.95 ms) in ms, for the holds.
+int32_t fixture_frames(uint32_t ms)
+{
+    return int32_t(int64_t(ms) * 50125 / 1000000);
+}
+
 } // namespace
 
-// Seeks to 30 s and on to 40 s, paused and playing, while a minute is imported:
-// no thread renders, the buffer stands and the time shows the target (the clock
-// runs on meanwhile) until the import is done; then the ring holds the whole
-// import's tune from the target frame on, and the time runs from there.
+// Seeks to 30 s and on to 40 s, paused and playing, while a minute is imported
+// (the counter repeats every 256 calls: no more frames than those are ready before
+// the import is done): no thread renders, the buffer stands and the time shows
+// the target (the clock runs on meanwhile) until the import is done; then the ring
+// holds the whole import's tune from the target frame on, and the time runs from
+// there.
 TEST_F(ThreadPlayerSid, SeekWaitsForTheImportWithItsTimeShown)
 {
     for (const bool paused : {false, true}) {
@@ -210,4 +222,79 @@ TEST_F(ThreadPlayerSid, SoundThatWouldOutrunTheImportWaitsForIt)
     now_ms += 250;
     EXPECT_EQ(player_played_ms(), held + 250);
     player_stop();
+}
+
+// Seeks while a minute of the 16-bit counter (every frame made is ready) is
+// imported, paused and playing, each with the cursor moved on: to frames already
+// imported they go at once, the ring holding the whole import's tune from the
+// target frame and the time running from its start; the first through a seek
+// table opened from the 20 s imported then, the next past that copy once the
+// import has come to 40 s, then one back. One past the 40 s waits, silent, with
+// its time shown, until the import is done.
+TEST_F(ThreadPlayerSid, SeekToFramesImportedGoesAtOnce)
+{
+    SidFixture fixture;
+    fixture.code = sid_program_counter_16();
+    sid_bytes = sid_fixture_build(fixture);
+    struct Step {
+        const char* what;
+        uint32_t hold_ms;   // the import stands once this much is ready
+        uint32_t target_ms; // the seek
+    };
+    const Step steps[] = {
+        {"inside the first copy", 20000, 12000},
+        {"past it, imported since", 40000, 30000},
+        {"back to the start", 40000, 0},
+    };
+    for (const bool paused : {false, true}) {
+        SCOPED_TRACE(paused ? "paused" : "playing");
+        play(60, true, fixture_frames(steps[0].hold_ms));
+        if (paused)
+            player_pause();
+        const TuneTimeline timeline{tune_engine->frame_count, 0, tune_engine->samples_per_frame};
+        uint32_t cursor = 0;
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.what);
+            const int32_t ready = sid_hold_move(&import_hold, fixture_frames(step.hold_ms));
+            const int64_t frame = timeline_linear_frame(timeline, step.target_ms);
+            // Well before the last frame imported (the ring holds some 200 frames):
+            // it is written whole, and the sound does not stop for want of frames.
+            ASSERT_LT(frame + 250, ready);
+            cursor += 77 * 1024;
+            sound_test_set_cursor(cursor);
+            player_seek(step.target_ms);
+            ASSERT_NE(stream_thread_handle, nullptr);
+            const uint32_t start = timeline_frame_start_ms(timeline, frame);
+            EXPECT_EQ(player_played_ms(), start);
+            if (!paused)
+                player_pause(); // the thread parked for the ring
+            expect_ring_from(cursor, frame);
+            if (paused)
+                continue;
+            player_pause();
+            now_ms += 300;
+            player_stream_pass();
+            EXPECT_EQ(player_played_ms(), start + 300);
+        }
+        // Past the frames imported: it waits for the whole import.
+        const int32_t ready = sid_hold_move(&import_hold, fixture_frames(40000));
+        const int64_t frame = timeline_linear_frame(timeline, 50000);
+        ASSERT_GT(frame, ready);
+        player_seek(50000);
+        EXPECT_EQ(stream_thread_handle, nullptr);
+        const uint32_t target = timeline_frame_start_ms(timeline, frame);
+        now_ms += 700;
+        player_stream_pass();
+        EXPECT_EQ(player_played_ms(), target);
+        EXPECT_EQ(stream_thread_handle, nullptr);
+        cursor += 77 * 1024;
+        sound_test_set_cursor(cursor);
+        sid_hold_move(&import_hold, INT32_MAX);
+        ASSERT_TRUE(passes_until([] { return stream_thread_handle != nullptr; }));
+        EXPECT_EQ(player_played_ms(), target);
+        if (!paused)
+            player_pause();
+        expect_ring_from(cursor, frame);
+        player_stop();
+    }
 }

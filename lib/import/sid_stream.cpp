@@ -221,6 +221,29 @@ bool sid_stream_image_copy(const SidStream* stream, std::vector<uint8_t>* image)
     return true;
 }
 
+bool sid_stream_image_ready_copy(const SidStream* stream, std::vector<uint8_t>* image, int32_t* frames)
+{
+    // The header, the strings and the layout were set before the first frame was
+    // published; the thread writes only frames not yet ready, whose bytes lie apart
+    // from those copied here.
+    if (sid_stream_frames_ready(stream) == 0)
+        return false;
+    image->assign(stream->image_size, 0);
+    std::memcpy(image->data(), stream->image, stream->data_offset);
+    *frames = sid_stream_frames_copy(stream, image->data(), stream->image_size, 0);
+    return true;
+}
+
+int32_t sid_stream_frames_copy(const SidStream* stream, uint8_t* image, uint32_t image_size, int32_t from)
+{
+    const int32_t ready = sid_stream_frames_ready(stream);
+    if (ready == 0 || image_size != stream->image_size)
+        return from;
+    zsid_image_frames_copy(image, stream->image, stream->data_offset, size_t(stream->length), size_t(from),
+                           size_t(ready), false);
+    return ready > from ? ready : from;
+}
+
 bool sid_stream_engine_ready(const SidStream* stream, SidEngine* engine)
 {
     const int32_t ready = stream->ready.load(std::memory_order_acquire);

@@ -20,7 +20,9 @@
 // (zsid_image_open); then, on the thread that renders, sid_stream_engine_ready
 // before each frame, which never blocks and allocates nothing: when it says no, the
 // renderer has outrun the import and renders nothing until its next round. A seek
-// waits with sid_stream_wait for the target frame. sid_stream_free (or
+// to a frame that is ready goes through a seek table of its own, opened from a
+// copy of the frames ready (sid_stream_image_ready_copy, brought up to date with
+// sid_stream_frames_copy); one past them waits with sid_stream_wait. sid_stream_free (or
 // sid_stream_stop) ends the import within a few milliseconds: before the engine
 // that holds the image is freed.
 //
@@ -74,6 +76,17 @@ uint8_t* sid_stream_image_take(SidStream* stream, uint32_t* image_size);
 // Once done: a copy of the whole image (taken or not), its header's loop frame
 // the image's own (sid_stream_loop_frame). False before.
 bool sid_stream_image_copy(const SidStream* stream, std::vector<uint8_t>* image);
+
+// For a seek table of the frames imported so far: a copy of the image with its
+// header and strings and the frames ready now, each read after the acquire load
+// that says it is ready; the frames after them zero. *frames gets the frames
+// copied. False before a frame is ready.
+bool sid_stream_image_ready_copy(const SidStream* stream, std::vector<uint8_t>* image, int32_t* frames);
+// Brings such a copy (image_size bytes, the stream's own image size) up to date:
+// copies frames from .. the frames ready now - 1 into it, in the same way, and
+// returns the frames ready. Nothing is copied, and from returned, when the size
+// is not the stream's.
+int32_t sid_stream_frames_copy(const SidStream* stream, uint8_t* image, uint32_t image_size, int32_t from);
 
 // On the thread that renders engine, which holds the image: true when the frame
 // it renders next is ready. Once the import is done it also sets the engine's loop

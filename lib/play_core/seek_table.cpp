@@ -64,18 +64,26 @@ void seek_table_close(SeekTable* table)
     table->builder = nullptr;
     table->built_frames = 0;
     table->snapshots.clear();
+    table->frame_limit = INT64_MAX;
+}
+
+void seek_table_limit_set(SeekTable* table, int64_t frames)
+{
+    table->frame_limit = frames;
 }
 
 bool seek_table_build(SeekTable* table, int64_t goal_frame, int64_t budget)
 {
     if (!table->builder)
         return false;
+    if (goal_frame > table->frame_limit)
+        goal_frame = table->frame_limit;
     const int64_t goal_snapshot = goal_frame / table->interval;
     // Room for every snapshot up to the goal at once, not one at a time in the loop.
     if (goal_snapshot < INT32_MAX && table->snapshots.capacity() < size_t(goal_snapshot) + 1)
         table->snapshots.reserve(size_t(goal_snapshot) + 1);
     for (int64_t done = 0; done < budget; ++done) {
-        if (int64_t(table->snapshots.size()) > goal_snapshot)
+        if (int64_t(table->snapshots.size()) > goal_snapshot || table->built_frames >= table->frame_limit)
             return false;
         engine_render_frame(table->builder);
         table->built_frames += 1;
@@ -84,7 +92,7 @@ bool seek_table_build(SeekTable* table, int64_t goal_frame, int64_t budget)
             engine_snapshot_take(table->builder, &table->snapshots.back());
         }
     }
-    return int64_t(table->snapshots.size()) <= goal_snapshot;
+    return int64_t(table->snapshots.size()) <= goal_snapshot && table->built_frames < table->frame_limit;
 }
 
 void seek_table_seek(SeekTable* table, SidEngine* engine, int64_t linear_frame)
@@ -92,7 +100,9 @@ void seek_table_seek(SeekTable* table, SidEngine* engine, int64_t linear_frame)
     if (linear_frame < 0)
         linear_frame = 0;
     seek_table_build(table, linear_frame, INT64_MAX);
-    const int64_t k = linear_frame / table->interval;
+    int64_t k = linear_frame / table->interval;
+    if (k >= int64_t(table->snapshots.size()))
+        k = int64_t(table->snapshots.size()) - 1; // past the frame limit
     engine_snapshot_restore(engine, &table->snapshots[size_t(k)]);
     for (int64_t frame = k * table->interval; frame < linear_frame; ++frame)
         engine_render_frame(engine);

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+struct SeekTable;
 struct SidEngine;
 struct SidStream;
 struct TerminalSidLengths;
@@ -106,6 +107,16 @@ int32_t terminal_sid_stream_frames_ready(const SidStream* stream);
 // Waits at most timeout_ms until frame (of the image) is ready; false when it is
 // not, also at once when the import has failed or been stopped.
 bool terminal_sid_stream_wait(SidStream* stream, int32_t frame, int timeout_ms);
+
+// While the import runs, for a seek to linear_frame (the image's own frame until
+// the import is done): true when table, a seek table of the frames imported so
+// far (seek_table.h), can put the engine there, that frame being ready; false,
+// the table as it was, when it is not. The table is opened at the first such seek
+// from a copy of the image's frames ready then (its builder rendering with mute),
+// and given the frames ready since at a seek past its copy, its builder going on
+// from where it stands; it renders no further than its copy holds. Main thread.
+bool terminal_sid_stream_seek_table(const SidStream* stream, SeekTable* table, int64_t linear_frame,
+                                    uint8_t mute);
 
 enum TerminalSidStreamState : int {
     TERMINAL_SID_STREAM_RUNNING = 0,

@@ -50,6 +50,30 @@ void zsid_image_frame_put(uint8_t* image, size_t data_offset, size_t n, size_t k
     }
 }
 
+void zsid_image_frames_copy(uint8_t* to, const uint8_t* from, size_t data_offset, size_t n, size_t first,
+                            size_t end, bool samples)
+{
+    if (end <= first)
+        return;
+    const size_t count = end - first;
+    // Each column as (its offset from the frame data, bytes per frame), in the
+    // order zsid_image_frame_put writes them.
+    auto column = [&](size_t offset, size_t width) {
+        const size_t at = data_offset + offset + width * first;
+        std::memcpy(to + at, from + at, width * count);
+    };
+    for (size_t v = 0; v < 3; ++v) {
+        const size_t block = 7 * n * v;
+        column(block, 1);         // control
+        column(block + n, 2);     // frequency
+        column(block + 3 * n, 2); // pulse
+        column(block + 5 * n, 2); // attack/decay and sustain/release
+    }
+    column(21 * n, 4); // cutoff, mode, routing
+    if (samples)
+        column(25 * n, 7);
+}
+
 std::vector<uint8_t> zsid_image_build(const ZsidTune& tune)
 {
     const size_t n = tune.frames.size();

@@ -48,6 +48,12 @@ std::vector<uint8_t> zsid_image_build(const ZsidTune& tune);
 void zsid_image_frame_put(uint8_t* image, size_t data_offset, size_t n, size_t k, const ZsidFrame& frame,
                           bool samples);
 
+// Copies frames first .. end - 1 of every column from one image of n frames to
+// another of the same layout (frame data from data_offset, a sample column when
+// samples is set); no other byte of either is touched.
+void zsid_image_frames_copy(uint8_t* to, const uint8_t* from, size_t data_offset, size_t n, size_t first,
+                            size_t end, bool samples);
+
 // A file's bytes: the image size, then image deflated as one zlib stream.
 std::vector<uint8_t> zsid_file_build(const std::vector<uint8_t>& image);
 

@@ -73,6 +73,28 @@ std::vector<uint8_t> sid_fixture_build(const SidFixture& f)
 
 std::vector<uint8_t> sid_program_counter() { return program(INIT_VOLUME, PLAY_COUNTER); }
 
+std::vector<uint8_t> sid_program_counter_16()
+{
+    return program({
+        0xA9, 0x0F,       // LDA #$0F
+        0x8D, 0x18, 0xD4, // STA $D418     volume 15
+        0xA9, 0xF0,       // LDA #$F0
+        0x8D, 0x06, 0xD4, // STA $D406     voice 1: sustain 15, release 0
+        0xA9, 0x21,       // LDA #$21
+        0x8D, 0x04, 0xD4, // STA $D404     sawtooth, gate on
+        0x60,             // RTS
+    }, {
+        0xEE, 0xF0, 0x10, // INC $10F0
+        0xD0, 0x03,       // BNE low (+3)
+        0xEE, 0xF1, 0x10, // INC $10F1     the carry into the high byte
+        0xAD, 0xF0, 0x10, // low: LDA $10F0
+        0x8D, 0x00, 0xD4, // STA $D400     voice 1 frequency, low byte
+        0xAD, 0xF1, 0x10, // LDA $10F1
+        0x8D, 0x01, 0xD4, // STA $D401     high byte
+        0x60,             // RTS
+    });
+}
+
 std::vector<uint8_t> sid_program_counter_cia(uint16_t cycles)
 {
     const unsigned latch = cycles - 1u; // the timer counts latch .. 0: latch + 1 cycles

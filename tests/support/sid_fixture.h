@@ -33,6 +33,13 @@ std::vector<uint8_t> sid_fixture_build(const SidFixture& fixture);
 // high byte ($D401): frame k of the tune holds k + 1, modulo 256.
 std::vector<uint8_t> sid_program_counter();
 
+// As sid_program_counter, but the note is held (sustain 15) and the counter has
+// 16 bits, $10F0 low and $10F1 high, which go to voice 1's whole frequency ($D400
+// low, $D401 high): a sawtooth that sounds and rises for ever, no two frames alike
+// for 65536 calls, so no loop can replace a frame, and the import while playing
+// has every frame it has made ready.
+std::vector<uint8_t> sid_program_counter_16();
+
 // As sid_program_counter, but init first sets CIA 1 timer A to cycles - 1.
 std::vector<uint8_t> sid_program_counter_cia(uint16_t cycles);
 

@@ -7,6 +7,7 @@
 #include "lib/import/sid_stream.h"
 #include "lib/import/songlengths.h"
 #include "lib/import/songlengths_search.h"
+#include "lib/play_core/seek_table.h"
 #include "lib/tune/zsid.h"
 #include "lib/tune/zsid_writer.h"
 
@@ -212,6 +213,31 @@ int32_t terminal_sid_stream_frames_ready(const SidStream* stream)
 bool terminal_sid_stream_wait(SidStream* stream, int32_t frame, int timeout_ms)
 {
     return sid_stream_wait(stream, frame, timeout_ms);
+}
+
+bool terminal_sid_stream_seek_table(const SidStream* stream, SeekTable* table, int64_t linear_frame,
+                                    uint8_t mute)
+{
+    if (table->builder && linear_frame < table->frame_limit)
+        return true;
+    if (linear_frame >= sid_stream_frames_ready(stream))
+        return false;
+    if (!table->builder) {
+        std::vector<uint8_t> image;
+        int32_t frames = 0;
+        if (!sid_stream_image_ready_copy(stream, &image, &frames) ||
+            !seek_table_open_image(table, image.data(), image.size()))
+            return false;
+        table->builder->mute = mute;
+        seek_table_limit_set(table, frames);
+    } else {
+        // The builder has rendered no frame of its image from the limit on: the
+        // frames ready since go straight into it.
+        SidEngine* builder = table->builder;
+        seek_table_limit_set(table, sid_stream_frames_copy(stream, builder->image, builder->image_size,
+                                                           int32_t(table->frame_limit)));
+    }
+    return linear_frame < table->frame_limit;
 }
 
 int terminal_sid_stream_poll(SidStream* stream, int32_t* frame_count, int32_t* loop_frame, TerminalSidTune* tune,

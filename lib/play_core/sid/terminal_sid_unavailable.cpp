@@ -70,6 +70,11 @@ bool terminal_sid_stream_wait(SidStream*, int32_t, int)
     return false;
 }
 
+bool terminal_sid_stream_seek_table(const SidStream*, SeekTable*, int64_t, uint8_t)
+{
+    return false;
+}
+
 int terminal_sid_stream_poll(SidStream*, int32_t*, int32_t*, TerminalSidTune*, std::vector<uint8_t>*,
                              std::string* why)
 {
