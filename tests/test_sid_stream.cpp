@@ -10,6 +10,7 @@
 #include "lib/import/sid_import.h"
 #include "lib/import/sid_stream.h"
 #include "support/sid_fixture.h"
+#include "support/sid_hold.h"
 #include "lib/tune/zsid.h"
 #include "lib/tune/zsid_writer.h"
 
@@ -193,6 +194,51 @@ TEST_F(ThreadSidStream, FirstFramesComeBeforeTheEnd)
     hold = false;
     sid_stream_free(stream);
     std::free(image);
+}
+
+// Copies of the frames ready for a seek table: the first taken while the import
+// stands at a hold holds the image's header and those frames as the whole import
+// makes them, zero after them; brought up to date over and over while the import
+// runs on (the thread writing the frames after them meanwhile), and once more
+// when it is done, the copy is the whole image.
+TEST_F(ThreadSidStream, CopiesOfTheFramesReadyKeepUpWithTheImport)
+{
+    SidFixture fixture = fixture_for(sid_program_counter_16());
+    const std::vector<uint8_t> bytes = sid_fixture_build(fixture);
+    SidHold hold;
+    hold.frames = 500;
+    SidEngine* engine = engine_alloc();
+    SidStream* stream = sid_hold_start(&hold, bytes, 60, engine);
+    ASSERT_NE(stream, nullptr);
+    const int32_t held = sid_hold_move(&hold, 500);
+    ASSERT_EQ(sid_stream_state(stream), SID_STREAM_RUNNING);
+    std::vector<uint8_t> copy;
+    int32_t frames = 0;
+    ASSERT_TRUE(sid_stream_image_ready_copy(stream, &copy, &frames));
+    EXPECT_EQ(frames, held);
+    const std::vector<uint8_t> first = copy;
+    sid_hold_move(&hold, INT32_MAX);
+    while (sid_stream_state(stream) == SID_STREAM_RUNNING) {
+        frames = sid_stream_frames_copy(stream, copy.data(), uint32_t(copy.size()), frames);
+        std::this_thread::yield();
+    }
+    ASSERT_EQ(sid_stream_state(stream), SID_STREAM_DONE) << sid_stream_error(stream);
+    const int32_t length = sid_stream_length(stream);
+    EXPECT_EQ(sid_stream_frames_copy(stream, copy.data(), uint32_t(copy.size()), frames), length);
+    std::vector<uint8_t> whole;
+    ASSERT_TRUE(sid_stream_image_copy(stream, &whole)); // no loop: its loop frame is 0
+    EXPECT_TRUE(copy == whole);
+    // The first copy: the header and strings, the frames ready, zeros.
+    const size_t data = size_t(whole[6] | whole[7] << 8);
+    std::vector<uint8_t> expected(whole.size(), 0);
+    std::memcpy(expected.data(), whole.data(), data);
+    zsid_image_frames_copy(expected.data(), whole.data(), data, size_t(length), 0, size_t(held), false);
+    EXPECT_TRUE(first == expected);
+    EXPECT_LT(held, length);
+    // Not the stream's size: nothing copied.
+    EXPECT_EQ(sid_stream_frames_copy(stream, copy.data(), uint32_t(copy.size()) - 1, 7), 7);
+    sid_stream_free(stream);
+    engine_free(engine);
 }
 
 // A stop while the import runs ends it, and its waits, at once: the stream says

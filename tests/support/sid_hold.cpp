@@ -43,10 +43,12 @@ SidStream* sid_hold_start(SidHold* hold, const std::vector<uint8_t>& bytes, doub
 
 int32_t sid_hold_move(SidHold* hold, int32_t frames)
 {
-    SidStream* stream = hold->stream.load();
     hold->frames = frames;
+    if (frames == INT32_MAX)
+        return 0; // let go: the stream may be freed already
+    SidStream* stream = hold->stream.load();
     // Standing with the frames at the hold, the import makes no frame more.
-    while (frames != INT32_MAX && sid_stream_state(stream) == SID_STREAM_RUNNING &&
+    while (sid_stream_state(stream) == SID_STREAM_RUNNING &&
            !(hold->standing && sid_stream_frames_ready(stream) >= frames))
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return sid_stream_frames_ready(stream);

@@ -23,7 +23,7 @@ struct SidHold {
 // does not start or load.
 SidStream* sid_hold_start(SidHold* hold, const std::vector<uint8_t>& bytes, double seconds, SidEngine* engine);
 
-// Moves the hold to frames (INT32_MAX lets the import run to its end) and, unless
-// released, waits until the import stands there or has ended. Returns the frames
-// ready then.
+// Moves the hold to frames and waits until the import stands there or has ended;
+// returns the frames ready then. INT32_MAX lets the import run to its end (and
+// returns 0 at once, the stream untouched: it may be gone).
 int32_t sid_hold_move(SidHold* hold, int32_t frames);
