@@ -3,11 +3,16 @@
 // times real time) and the conversion after the emulation alone (frames, timing
 // search, envelope model, loop search), which must stay well under a second.
 // The screen-refresh tune changes its registers every call; the CIA one runs the
-// period search as well.
+// period search as well. Then the first seek while a tune is imported.
 #include "lib/import/sid_emulation.h"
 #include "lib/import/sid_header.h"
 #include "lib/import/sid_import.h"
 #include "lib/import/sid_stream.h"
+#include "lib/engine/engine.h"
+#include "lib/engine/tables.h"
+#include "lib/play_core/seek_table.h"
+#include "lib/play_core/terminal_sid.h"
+#include "lib/tune/zsid.h"
 #include "support/sid_fixture.h"
 
 #include <benchmark/benchmark.h>
@@ -65,6 +70,47 @@ void BM_sid_import_after_emulation(benchmark::State& state)
     }
 }
 BENCHMARK(BM_sid_import_after_emulation)->Arg(0)->Arg(1)->ArgName("cia")->Unit(benchmark::kMillisecond);
+// The first seek while a tune is imported (terminal_sid_stream_seek_table): the
+// copy of the frames ready, the seek table built from frame 0 to the target and
+// the engine put there, for a target at 10 s, 90 s and 179 s of a 3-minute tune
+// whose every frame is ready (the import done, the copy is the same as while it
+// runs). A later seek past the copy renders only the frames ready since.
+void BM_sid_seek_while_importing(benchmark::State& state)
+{
+    SidFixture f;
+    f.code = sid_program_counter_16();
+    const std::vector<uint8_t> bytes = sid_fixture_build(f);
+    tables_init();
+    SidImportOptions options;
+    options.seconds = TUNE_SECONDS;
+    std::string why;
+    SidStream* stream = sid_stream_start(bytes.data(), bytes.size(), options, &why);
+    SidEngine* engine = engine_alloc();
+    uint32_t size = 0;
+    uint8_t* image = nullptr;
+    if (!stream || !sid_stream_wait(stream, 0, 600000) ||
+        !sid_stream_wait(stream, sid_stream_length(stream) - 1, 600000) ||
+        !(image = sid_stream_image_take(stream, &size)) || zsid_image_open(engine, image, size) != ZSID_OK) {
+        state.SkipWithError("the tune does not import");
+    } else {
+        const int64_t target = state.range(0) * SAMPLE_RATE / engine->samples_per_frame;
+        for (auto _ : state) {
+            SeekTable table;
+            if (!terminal_sid_stream_seek_table(stream, &table, target, 0)) {
+                state.SkipWithError("no seek table");
+                break;
+            }
+            seek_table_seek(&table, engine, target);
+            state.PauseTiming();
+            seek_table_close(&table);
+            state.ResumeTiming();
+        }
+    }
+    sid_stream_free(stream);
+    engine_free(engine);
+    tables_free();
+}
+BENCHMARK(BM_sid_seek_while_importing)->Arg(10)->Arg(90)->Arg(179)->ArgName("seconds")->Unit(benchmark::kMillisecond);
 
 } // namespace
 
