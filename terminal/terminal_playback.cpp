@@ -244,8 +244,9 @@ void sid_starve_check(TerminalPlayback* playback)
     const int64_t ready = terminal_sid_stream_frames_ready(playback->tune.stream);
     const int64_t frames_per_second = BYTES_PER_SECOND / frame_bytes;
     if (!playback->sid_starved && heard + SID_STARVE_MS * frames_per_second / 1000 + 1 >= ready) {
-        playback->sid_starved = true;
+        // The position as it runs, taken before it stands at sid_starved_ms.
         playback->sid_starved_ms = terminal_playback_position_ms(playback);
+        playback->sid_starved = true;
         sound_buffer_stop(playback->buffer);
     } else if (playback->sid_starved && heard + SID_RESUME_MS * frames_per_second / 1000 <= ready) {
         sid_starve_end(playback);

@@ -229,8 +229,9 @@ TEST_F(ThreadPlayerSid, SoundThatWouldOutrunTheImportWaitsForIt)
 // imported they go at once, the ring holding the whole import's tune from the
 // target frame and the time running from its start; the first through a seek
 // table opened from the 20 s imported then, the next past that copy once the
-// import has come to 40 s, then one back. One past the 40 s waits, silent, with
-// its time shown, until the import is done.
+// import has come to 40 s, then one back. One just before the last frame
+// imported goes, its buffer stopped at once for want of frames. One past the 40 s
+// waits, silent, with its time shown, until the import is done.
 TEST_F(ThreadPlayerSid, SeekToFramesImportedGoesAtOnce)
 {
     SidFixture fixture;
@@ -276,8 +277,18 @@ TEST_F(ThreadPlayerSid, SeekToFramesImportedGoesAtOnce)
             player_stream_pass();
             EXPECT_EQ(player_played_ms(), start + 300);
         }
-        // Past the frames imported: it waits for the whole import.
+        // Just before the last frame imported: it goes, but a playing buffer stops
+        // at once, the time standing at the target, until the import is ahead.
         const int32_t ready = sid_hold_move(&import_hold, fixture_frames(40000));
+        const uint32_t last = timeline_frame_start_ms(timeline, ready - 10);
+        player_seek(last + 1);
+        EXPECT_NE(stream_thread_handle, nullptr);
+        EXPECT_EQ(player_played_ms(), last);
+        EXPECT_EQ(sound_test_advance(1024), 0u);
+        now_ms += 300;
+        player_stream_pass();
+        EXPECT_EQ(player_played_ms(), last);
+        // Past the frames imported: it waits for the whole import.
         const int64_t frame = timeline_linear_frame(timeline, 50000);
         ASSERT_GT(frame, ready);
         player_seek(50000);

@@ -127,8 +127,9 @@ struct ThreadTerminalPlaybackSid : ::testing::Test {
 // import's tune from the target frame, the position at its start and the buffer
 // playing unless paused; the first through a seek table opened from the 20 s
 // imported then, the next past that copy once the import has come to 40 s, then
-// one back. One past the 40 s waits, the buffer stopped and the position at the
-// target, until the import is done.
+// one back. One just before the last frame imported goes, the buffer stopped at
+// once for want of frames. One past the 40 s waits, the buffer stopped and the
+// position at the target, until the import is done.
 TEST_F(ThreadTerminalPlaybackSid, SeekToFramesImportedGoesAtOnce)
 {
     struct Step {
@@ -164,8 +165,17 @@ TEST_F(ThreadTerminalPlaybackSid, SeekToFramesImportedGoesAtOnce)
             expect_ring_from(cursor, frame);
             EXPECT_EQ(sound_test_advance(1024), paused ? 0u : 1024u);
         }
-        // Past the frames imported: it waits for the whole import.
+        // Just before the last frame imported: it goes, but the buffer stops at
+        // once, the position standing at the target, until the import is ahead.
         const int32_t ready = sid_hold_move(&hold, fixture_frames(40000));
+        cursor += 77 * 1024;
+        sound_test_set_cursor(cursor);
+        ASSERT_EQ(terminal_playback_seek(&playback, ready - 10), TERMINAL_PLAYBACK_OK);
+        EXPECT_NE(playback.context.stream_state.thread, nullptr);
+        EXPECT_TRUE(playback.sid_starved);
+        EXPECT_EQ(terminal_playback_position_ms(&playback), timeline_frame_start_ms(timeline, ready - 10));
+        EXPECT_EQ(sound_test_advance(1024), 0u);
+        // Past the frames imported: it waits for the whole import.
         const int64_t frame = timeline_linear_frame(timeline, 50000);
         ASSERT_GT(frame, ready);
         cursor += 77 * 1024;
