@@ -196,14 +196,14 @@ void seek_run(uint32_t played_ms)
     const TuneTimeline timeline = playing_timeline();
     const int64_t frame = timeline_linear_frame(timeline, played_ms);
     if (tune_stream) {
-        stream_thread_end(&stream_context);
-        stream_thread_handle = nullptr;
-        sound_buffer_stop(sound_buffer);
         sid_starved = false;
         // The seek table is that of the frames imported so far.
         if (!terminal_sid_stream_seek_table(tune_stream, &seek_table, frame, 0)) {
             // Past them: silent, the target's time shown, until the import is
             // done (player_stream_pass).
+            stream_thread_end(&stream_context);
+            stream_thread_handle = nullptr;
+            sound_buffer_stop(sound_buffer);
             sid_seek_waiting = true;
             sid_seek_ms = timeline_frame_start_ms(timeline, frame);
             clock_hold(sid_seek_ms);
