@@ -5,6 +5,14 @@
 # build, which must exist.
 #   scripts/test-windows.sh [LINUX_BUILD_DIR [ctest options...]]   (default: build)
 set -euo pipefail
+# Debian's Wine starts without its preloader, which keeps Wine's fixed address
+# ranges free of anything else, and some starts (6 in 34,000 here) then exit at once
+# with status 1 and no message, the program never run: a unit test failed with no
+# output now and then. The whole stage runs with the address space's randomization
+# off, which every Wine process it starts inherits: none of 36,000 starts failed so.
+if (((0x$(</proc/self/personality) & 0x0040000) == 0)); then
+  exec setarch -R bash "$0" "$@"
+fi
 cd "$(dirname "$0")/.."
 host=$(realpath "${1:-build}")
 shift $(($# > 0 ? 1 : 0))
