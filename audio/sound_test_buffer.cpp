@@ -6,6 +6,7 @@
 
 #include "audio/sound_impl.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -168,6 +169,14 @@ std::vector<uint8_t> sound_test_ring()
     // Ring bytes behind the cursor may be being written: the caller reads the ring
     // only while no streaming thread runs.
     return std::vector<uint8_t>(test_buffer->ring, test_buffer->ring + test_buffer->size);
+}
+
+std::vector<uint8_t> sound_test_ring_from(uint32_t position)
+{
+    std::vector<uint8_t> ring = sound_test_ring();
+    if (!ring.empty())
+        std::rotate(ring.begin(), ring.begin() + position % ring.size(), ring.end());
+    return ring;
 }
 
 uint32_t sound_test_calls(SoundOperation op)

@@ -60,6 +60,9 @@ uint32_t sound_test_advance(uint32_t bytes);
 std::vector<uint8_t> sound_test_played();
 // The ring's current contents (only while no streaming thread runs).
 std::vector<uint8_t> sound_test_ring();
+// The same read round once from position (taken modulo the ring size) on, as the
+// cursor would play it from there.
+std::vector<uint8_t> sound_test_ring_from(uint32_t position);
 
 // Calls of op that reached the test buffer (failed ones included).
 uint32_t sound_test_calls(SoundOperation op);

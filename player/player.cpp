@@ -195,28 +195,26 @@ void seek_run(uint32_t played_ms)
     const bool paused = player_state == PLAYER_PAUSED;
     const TuneTimeline timeline = playing_timeline();
     const int64_t frame = timeline_linear_frame(timeline, played_ms);
+    // While a .sid is imported the seek table is that of the frames imported so far.
+    const bool table_ready = tune_stream ? terminal_sid_stream_seek_table(tune_stream, &seek_table, frame, 0)
+                                         : seek_table.builder || seek_table_open(&seek_table, raw_buffer, raw_bytes);
+    if (!tune_stream && !table_ready)
+        return; // no memory for the builder: the tune plays on where it is
+    stream_thread_end(&stream_context);
+    stream_thread_handle = nullptr;
+    sound_buffer_stop(sound_buffer); // the cursor stands from here on
     if (tune_stream) {
         sid_starved = false;
-        // The seek table is that of the frames imported so far.
-        if (!terminal_sid_stream_seek_table(tune_stream, &seek_table, frame, 0)) {
-            // Past them: silent, the target's time shown, until the import is
-            // done (player_stream_pass).
-            stream_thread_end(&stream_context);
-            stream_thread_handle = nullptr;
-            sound_buffer_stop(sound_buffer);
-            sid_seek_waiting = true;
+        // Past the frames imported: silent, the target's time shown, until the
+        // import is done (player_stream_pass); one that waited is overtaken.
+        sid_seek_waiting = !table_ready;
+        if (sid_seek_waiting) {
             sid_seek_ms = timeline_frame_start_ms(timeline, frame);
             clock_hold(sid_seek_ms);
             seeked_tell();
             return;
         }
-        sid_seek_waiting = false; // one that waited is overtaken
-    } else if (!seek_table.builder && !seek_table_open(&seek_table, raw_buffer, raw_bytes)) {
-        return; // no memory for the builder: the tune plays on where it is
     }
-    stream_thread_end(&stream_context);
-    stream_thread_handle = nullptr;
-    sound_buffer_stop(sound_buffer); // the cursor stands from here on
     seek_table_seek(&seek_table, tune_engine, frame);
     // A cursor equal to write_pos counts as a ring that has played whole: this
     // refill writes it round once from the cursor, so the first sample heard is

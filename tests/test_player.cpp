@@ -699,11 +699,7 @@ TEST_F(ThreadPlayer, SeekRefillsTheRingFromTheCursorAtTheTargetFrame)
         for (uint32_t f = 0; f < RING_FRAMES; ++f)
             std::memcpy(expected.data() + f * FRAME_BYTES, engine_render_frame(reference), FRAME_BYTES);
         engine_free(reference);
-        const std::vector<uint8_t> ring = sound_test_ring();
-        const uint32_t at = cursor % SOUND_BUFFER_BYTES;
-        std::vector<uint8_t> from_cursor(ring.begin() + at, ring.end());
-        from_cursor.insert(from_cursor.end(), ring.begin(), ring.begin() + at);
-        EXPECT_TRUE(from_cursor == expected);
+        EXPECT_TRUE(sound_test_ring_from(cursor) == expected);
         player_stop();
     }
 }

@@ -6,6 +6,7 @@
 // they are well ahead. The tune is a counting fixture, imported for real, and
 // held back where a test needs to know how far it has come (support/sid_hold.h);
 // the sound goes to the test buffer, the clock is the test's.
+#include "support/fixtures.h"
 #include "support/sid_fixture.h"
 #include "support/sid_hold.h"
 
@@ -22,7 +23,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -127,22 +127,8 @@ protected:
     // tune from frame on.
     void expect_ring_from(uint32_t cursor, int64_t frame)
     {
-        SidEngine* reference = engine_alloc();
-        int frames = 0;
-        int samples = 0;
-        ASSERT_EQ(zsid_open(reference, whole.data(), whole.size(), &frames, &samples), ZSID_OK);
-        for (int64_t k = 0; k < frame; ++k)
-            engine_render_frame(reference);
-        const uint32_t frame_bytes = 2 * uint32_t(samples);
-        const uint32_t ring_frames = SOUND_BUFFER_BYTES / frame_bytes;
-        std::vector<uint8_t> expected(ring_frames * frame_bytes);
-        for (uint32_t f = 0; f < ring_frames; ++f)
-            std::memcpy(expected.data() + f * frame_bytes, engine_render_frame(reference), frame_bytes);
-        engine_free(reference);
-        const std::vector<uint8_t> ring = sound_test_ring();
-        const uint32_t at = cursor % SOUND_BUFFER_BYTES;
-        std::vector<uint8_t> from_cursor(ring.begin() + at, ring.end());
-        from_cursor.insert(from_cursor.end(), ring.begin(), ring.begin() + at);
+        const std::vector<uint8_t> expected = fixture_file_render(whole, frame, SOUND_BUFFER_BYTES);
+        std::vector<uint8_t> from_cursor = sound_test_ring_from(cursor);
         from_cursor.resize(expected.size());
         EXPECT_TRUE(from_cursor == expected);
     }

@@ -74,10 +74,7 @@ struct PlaybackTest : ::testing::Test {
         stream_thread_end(&playback.context);
         uint32_t cursor = 0;
         sound_buffer_get_current_position(playback.buffer, &cursor, nullptr);
-        const std::vector<uint8_t> ring = sound_test_ring();
-        std::vector<uint8_t> from(ring.begin() + cursor, ring.end());
-        from.insert(from.end(), ring.begin(), ring.begin() + cursor);
-        return from;
+        return sound_test_ring_from(cursor);
     }
 
     // Linear frames first .. first + count - 1 of the tune, rendered straight

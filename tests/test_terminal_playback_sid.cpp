@@ -7,6 +7,7 @@
 // come (support/sid_hold.h); the sound goes to the test buffer, whose cursor
 // stands unless the test moves it; the clock is the test's. Real streaming
 // threads run, so the suite is named Thread*.
+#include "support/fixtures.h"
 #include "support/sid_fixture.h"
 #include "support/sid_hold.h"
 
@@ -18,12 +19,10 @@
 #include "lib/engine/tables.h"
 #include "lib/play_core/terminal_sid.h"
 #include "lib/play_core/terminal_tune.h"
-#include "lib/tune/zsid.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -100,21 +99,8 @@ struct ThreadTerminalPlaybackSid : ::testing::Test {
     void expect_ring_from(uint32_t cursor, int64_t frame)
     {
         stream_thread_end(&playback.context);
-        SidEngine* reference = engine_alloc();
-        int frames = 0;
-        int samples = 0;
-        ASSERT_EQ(zsid_open(reference, whole.data(), whole.size(), &frames, &samples), ZSID_OK);
-        for (int64_t k = 0; k < frame; ++k)
-            engine_render_frame(reference);
-        const uint32_t frame_bytes = 2 * uint32_t(samples);
-        std::vector<uint8_t> expected(SOUND_BUFFER_BYTES / frame_bytes * frame_bytes);
-        for (size_t at = 0; at < expected.size(); at += frame_bytes)
-            std::memcpy(expected.data() + at, engine_render_frame(reference), frame_bytes);
-        engine_free(reference);
-        const std::vector<uint8_t> ring = sound_test_ring();
-        const uint32_t at = cursor % SOUND_BUFFER_BYTES;
-        std::vector<uint8_t> from_cursor(ring.begin() + at, ring.end());
-        from_cursor.insert(from_cursor.end(), ring.begin(), ring.begin() + at);
+        const std::vector<uint8_t> expected = fixture_file_render(whole, frame, SOUND_BUFFER_BYTES);
+        std::vector<uint8_t> from_cursor = sound_test_ring_from(cursor);
         from_cursor.resize(expected.size());
         EXPECT_TRUE(from_cursor == expected);
     }

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -111,4 +112,24 @@ SidEngine* fixture_engine(const ZsidTune& tune)
     const int result = zsid_open(engine, file.data(), file.size(), &frames, &samples);
     EXPECT_EQ(result, ZSID_OK) << zsid_result_text(result);
     return engine;
+}
+
+std::vector<uint8_t> fixture_file_render(const std::vector<uint8_t>& file, int64_t first, uint32_t bytes)
+{
+    SidEngine* engine = engine_alloc();
+    int frames = 0;
+    int samples = 0;
+    const int result = zsid_open(engine, file.data(), file.size(), &frames, &samples);
+    std::vector<uint8_t> sound;
+    if (result == ZSID_OK) {
+        for (int64_t k = 0; k < first; ++k)
+            engine_render_frame(engine);
+        const uint32_t frame_bytes = 2 * uint32_t(samples);
+        sound.resize(bytes / frame_bytes * frame_bytes);
+        for (size_t at = 0; at < sound.size(); at += frame_bytes)
+            std::memcpy(sound.data() + at, engine_render_frame(engine), frame_bytes);
+    }
+    EXPECT_EQ(result, ZSID_OK) << zsid_result_text(result);
+    engine_free(engine);
+    return sound;
 }

@@ -35,3 +35,8 @@ std::string fixture_write(const std::string& name, const std::vector<uint8_t>& b
 // A freshly allocated engine with tune loaded from memory; fails the test when the
 // tune does not load. Free it with engine_free.
 SidEngine* fixture_engine(const ZsidTune& tune);
+
+// The sound of the zsid file's frames from first on, as many whole frames as fit in
+// bytes, rendered straight through by an engine of its own; fails the test when
+// the file does not load.
+std::vector<uint8_t> fixture_file_render(const std::vector<uint8_t>& file, int64_t first, uint32_t bytes);
